@@ -1,0 +1,54 @@
+#pragma once
+// The engine: owns the platform, the renderer, the world and the frame loop.
+//
+// One frame: poll input -> fixed steps (0.02 s of game time each, frame time clamped to
+// 1/3 s) -> update -> timed sequences resumed -> particles -> finished scene loads swapped
+// in -> GUI passes (one per pointer event, then the repaint pass) -> render -> present.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gui/gui.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+struct EngineConfig {
+    std::string storePath;     // preference store file
+    std::string bankPath;      // audio bank; empty: the default in the assets
+    std::string firstScene;    // loaded at start
+    std::uint64_t seed = 0;    // 0: seeded from the clock
+};
+
+class Engine {
+public:
+    Engine(std::unique_ptr<Platform> platform, std::unique_ptr<Renderer> renderer,
+           std::unique_ptr<AudioBackend> audio, const EngineConfig& config);
+    ~Engine();
+
+    // Runs one frame that lasted `realSeconds` (clamped).
+    void runFrame(double realSeconds);
+    // Hook run after each frame (screenshots, e2e probes).
+    std::function<void(Engine&)> afterFrame;
+
+    Platform& platform() { return *platform_; }
+    Renderer& renderer() { return *renderer_; }
+    World& world() { return *world_; }
+    long frames() const { return frames_; }
+    double fixedAccumulator() const { return accumulator_; }
+
+    static Engine* current();
+
+private:
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<World> world_;
+    std::vector<GuiEvent> events_;
+    double accumulator_ = 0.0;
+    long frames_ = 0;
+};
+
+}  // namespace engine

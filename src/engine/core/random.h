@@ -1,0 +1,40 @@
+#pragma once
+// Seedable random streams. `Random` is the game stream (anything that can change a race's
+// outcome); `CosmeticRandom` is a separate stream for looks only (flame flicker, camera
+// tremble, idle needle), so drawing from it never shifts the game stream.
+#include <cstdint>
+
+namespace engine {
+
+class RandomStream {
+public:
+    explicit RandomStream(std::uint64_t seed = 1) { seed_(seed); }
+    void seed(std::uint64_t s) { seed_(s); }
+    // Uniform integer in [min, maxExclusive); returns min when the range is empty.
+    int range(int min, int maxExclusive);
+    // Uniform real in [min, max], both ends possible.
+    float range(float min, float max);
+    std::uint64_t next();
+
+private:
+    void seed_(std::uint64_t s);
+    std::uint64_t state_[2]{};
+};
+
+class Random {
+public:
+    static void seed(std::uint64_t s);
+    static int range(int min, int maxExclusive);
+    static float range(float min, float max);
+    static RandomStream& stream();
+};
+
+class CosmeticRandom {
+public:
+    static void seed(std::uint64_t s);
+    static int range(int min, int maxExclusive);
+    static float range(float min, float max);
+    static RandomStream& stream();
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// What the game needs from the device: screen size, touches, the back key, a few desktop
+// keys, the target frame rate, the system language and the social service. The SDL
+// platform and the scriptable headless platform implement it; game code reads it through
+// Screen, Input and Application below.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gui/gui.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0.0f};       // screen pixels, y up from the bottom
+    Vec2 deltaPosition{0.0f};  // movement since the last frame, pixels, y up
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Up, Down, W, S, Back, F11, F12 };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Gathers this frame's input. Pointer events for the GUI passes are appended to `events`.
+    virtual void pollEvents(std::vector<GuiEvent>& events) = 0;
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    virtual const std::vector<Touch>& touches() const = 0;
+    // Keys that went down during the last poll.
+    virtual bool keyWentDown(Key k) const = 0;
+    virtual bool quitRequested() const = 0;
+    virtual void setTargetFrameRate(int fps) = 0;  // -1: the platform default
+    virtual int targetFrameRate() const = 0;
+    virtual std::string systemLanguage() const = 0;  // ISO 639-1 code, "" when unknown
+    virtual std::string userDataFolder() const = 0;
+    virtual void openLeaderboard() = 0;
+    virtual void setTitle(const std::string&) {}
+};
+
+class Screen {
+public:
+    static int width();
+    static int height();
+};
+
+class Input {
+public:
+    static int touchCount();
+    static Touch touch(int index);
+    // The back key (Escape, Android back) went down in this frame.
+    static bool backKeyDown();
+    // The back key went down since the previous fixed step; read it in fixedUpdate.
+    static bool backKeyDownFixed();
+    static bool keyDown(Key k);  // went down in this frame
+};
+
+class Application {
+public:
+    static void setTargetFrameRate(int fps);
+    static int targetFrameRate();
+    static std::string systemLanguage();
+    static void openLeaderboard();
+    static Platform& platform();
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Resources by path: "gui/shifter/clock" names assets/gui/shifter/clock.<ext>, with the
+// extension chosen by the requested type:
+//   Texture        .png
+//   Model          .glb
+//   Material       .material.json
+//   Skin           .skin.json
+//   ParticleEffect .particles.json
+// Assets are looked up in each root in turn (the committed assets folder and the folder of
+// generated assets). A path that exists only as another type gives an empty handle and one
+// log line; so does a missing or unreadable file. Loaded resources are cached by path.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Texture;
+class Model;
+class Material;
+class Skin;
+class ParticleEffect;
+
+class Resources {
+public:
+    template <class T>
+    static std::shared_ptr<T> load(std::string_view path);
+    // Every resource of type T directly inside `folder`, in name order.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> loadAll(std::string_view folder);
+
+    // Roots searched in order. Defaults: the generated assets, then the committed ones.
+    static void setRoots(std::vector<std::string> roots);
+    static const std::vector<std::string>& roots();
+    // Full file path of `path` + `extension` in the first root that has it, or empty.
+    static std::string resolve(std::string_view path, std::string_view extension);
+    static void clearCache();
+};
+
+template <> std::shared_ptr<Texture> Resources::load<Texture>(std::string_view path);
+template <> std::shared_ptr<Model> Resources::load<Model>(std::string_view path);
+template <> std::shared_ptr<Material> Resources::load<Material>(std::string_view path);
+template <> std::shared_ptr<Skin> Resources::load<Skin>(std::string_view path);
+template <> std::shared_ptr<ParticleEffect> Resources::load<ParticleEffect>(std::string_view path);
+template <> std::vector<std::shared_ptr<Texture>> Resources::loadAll<Texture>(std::string_view folder);
+template <> std::vector<std::shared_ptr<Material>> Resources::loadAll<Material>(std::string_view folder);
+
+// Decoders used by the loaders (and by the fuzzers): empty result on bad input.
+std::shared_ptr<Texture> decodePng(const unsigned char* data, std::size_t size, std::string_view name);
+std::shared_ptr<Model> decodeGlb(const unsigned char* data, std::size_t size, std::string_view name);
+
+}  // namespace engine

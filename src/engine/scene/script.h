@@ -1,0 +1,63 @@
+#pragma once
+// Game behaviour attached to a scene object. The engine calls, on the main thread:
+//   start()        once, before the script's first fixedUpdate() or update()
+//   fixedUpdate()  on every fixed step (0.02 s of game time)
+//   update()       once per frame
+//   onGUI()        once per GUI pass (one per pointer event plus one repaint pass per frame)
+//   onDisable(), onDestroy()  when the object is destroyed or its scene ends
+// Timed sequences (engine/core/sequence.h) are started and stopped by name and end with the
+// script.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/sequence.h"
+#include "engine/scene/components.h"
+
+namespace engine {
+
+class Script : public Component {
+public:
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void onGUI() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    // Starts `seq` (it runs at once up to its first wait) under `name`.
+    void startSequence(std::string name, Sequence seq);
+    // Stops every running sequence started under `name`.
+    void stopSequence(std::string_view name);
+    void stopAllSequences();
+    int runningSequences(std::string_view name) const;
+
+    // Scripts are not copied when an object is cloned.
+    std::unique_ptr<Component> clone() const override { return nullptr; }
+
+    // Engine use.
+    bool started = false;
+    bool finished = false;  // disabled and destroyed
+    void resumeSequences(double now, long frame);
+
+private:
+    struct Running {
+        std::string name;
+        Sequence seq;
+    };
+    std::vector<Running> sequences_;
+    bool resuming_ = false;
+};
+
+// Scene files attach scripts by registered name.
+class ScriptRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Script>()>;
+    static void add(std::string name, Factory factory);
+    static std::unique_ptr<Script> create(std::string_view name);
+    static bool has(std::string_view name);
+};
+
+}  // namespace engine

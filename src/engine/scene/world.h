@@ -1,0 +1,103 @@
+#pragma once
+// The scene world: every live object, scene loading, object lookup and creation, and the
+// downward ray cast. Game code uses the free functions below, which act on the running
+// engine's world.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/script.h"
+
+namespace engine {
+
+class Model;
+class ParticleEffect;
+
+// Look of a scene, read from its file.
+struct SceneSettings {
+    Vec3 ambientColor{0.35f, 0.35f, 0.4f};
+    Vec3 ambientProbeColor{0.5f, 0.5f, 0.55f};  // what light-probe renderers are lit with
+    Vec3 skyTop{0.25f, 0.45f, 0.8f};
+    Vec3 skyBottom{0.75f, 0.8f, 0.9f};
+    Vec3 fogColor{0.7f, 0.75f, 0.85f};
+    float fogDensity = 0.0f;
+};
+
+class World {
+public:
+    World();
+    ~World();
+
+    // --- objects ---
+    GameObject* createObject(std::string name, Transform* parent = nullptr);
+    // Object tree of a model at a world position and rotation; node names become child names.
+    GameObject* instantiate(const Model& model, Vec3 position, Quat rotation);
+    GameObject* instantiate(const std::shared_ptr<ParticleEffect>& effect, Vec3 position, Quat rotation);
+    // Deep copy with children and components (scripts excepted); the copy has no parent.
+    GameObject* clone(const GameObject& original);
+    // Destroys the object and its children now: they leave the scene at once, scripts get
+    // onDisable/onDestroy, memory is freed at the end of the frame.
+    void destroy(GameObject* object);
+    void keepAcrossScenes(GameObject* object);  // persistent, with its children
+    // First object with that name (hidden ones included), in creation order.
+    GameObject* find(std::string_view name) const;
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    template <class T>
+    T* findScript() const {
+        for (const auto& o : objects_)
+            if (!o->destroyed())
+                if (auto* s = o->getComponent<T>()) return s;
+        return nullptr;
+    }
+    // Point where a ray straight down from `origin` first meets a collider.
+    std::optional<Vec3> raycastDown(Vec3 origin, float maxDistance = 1e30f) const;
+
+    // --- scenes ---
+    // Loads now: the current scene ends and the new one starts at the end of this frame.
+    bool loadScene(const std::string& name);
+    // Loads asynchronously; loadInProgress() is true from the request until the swap.
+    bool loadSceneAsync(const std::string& name);
+    bool loadInProgress() const { return pending_.has_value(); }
+    const std::string& activeSceneName() const { return sceneName_; }
+    const SceneSettings& settings() const { return settings_; }
+    // Whether assets/scenes/NAME.json exists.
+    static bool sceneExists(const std::string& name);
+
+    // --- frame loop hooks ---
+    void runFixedUpdate();
+    void runUpdate();
+    void runSequences();
+    void runGuiPass();
+    void advanceParticles(float dt);
+    // Swaps in a finished scene load; frees destroyed objects.
+    void endOfFrame();
+    int framesUntilAsyncSwap = 2;  // an asynchronous load completes this many frames later
+
+private:
+    struct Pending {
+        std::string name;
+        int framesLeft;
+    };
+    void swapScene(const std::string& name);
+    void buildScene(const std::string& name);
+    void forEachScript(void (*fn)(Script&));
+    void endScript(Script& s);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::optional<Pending> pending_;
+    std::string sceneName_;
+    SceneSettings settings_;
+};
+
+// The running engine's world (set by Engine).
+World& world();
+bool hasWorld();
+
+inline GameObject* findObject(std::string_view name) { return world().find(name); }
+inline GameObject* createObject(std::string name) { return world().createObject(std::move(name)); }
+inline void destroyObject(GameObject* o) { world().destroy(o); }
+
+}  // namespace engine
