@@ -1,0 +1,5 @@
+#include "race/race_scripts.h"
+
+#include "engine/scene/script.h"
+
+void registerRaceScripts() {}

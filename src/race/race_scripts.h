@@ -1,0 +1,3 @@
+#pragma once
+// Registers the race scene scripts (race controller, opponent driver, spinner).
+void registerRaceScripts();

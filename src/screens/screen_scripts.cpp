@@ -1,0 +1,5 @@
+#include "screens/screen_scripts.h"
+
+#include "engine/scene/script.h"
+
+void registerScreenScripts() {}

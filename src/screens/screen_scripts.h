@@ -1,0 +1,3 @@
+#pragma once
+// Registers the scripts of every screen outside the race.
+void registerScreenScripts();
