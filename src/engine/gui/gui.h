@@ -59,6 +59,12 @@ public:
     Style box, button, label, scrollView, verticalScrollbar;
     std::vector<Style> customStyles;  // addressed by index
     Style& custom(std::size_t index);   // a shared empty style, with a log line, if out of range
+
+    // The skin used when none is set: plain styles with no pictures.
+    static std::shared_ptr<Skin> makeDefault();
+
+private:
+    bool warnedMissingCustom_ = false;  // one log line per skin for out-of-range indices
 };
 
 enum class ScaleMode { StretchToFill, ScaleAndCrop, ScaleToFit };
@@ -85,7 +91,17 @@ struct GuiRecord {
     bool hover = false;
     bool activeState = false;  // pressed and held
     Vec4 color{1.0f};          // Gui::color at draw time
+    int fontSize = 0;          // the style's font size at draw time (styles are changed mid-pass)
+    bool alphaBlend = true;    // drawTexture: blend with what is below
+    bool clipped = false;      // inside a scroll view: only the part within `clip` shows
+    Rect clip;                 // on screen; meaningful when `clipped`
+    // True when some part of the control can be seen (not scrolled entirely out of its view).
+    bool visible() const;
 };
+
+// Where a picture of `texW` x `texH` pixels lands inside `r` for a scale mode, and which part
+// of the picture (in 0..1 texture coordinates, y down) is shown there.
+void scaledTextureRect(const Rect& r, int texW, int texH, ScaleMode mode, Rect& drawRect, Rect& uvRect);
 
 class Gui {
 public:
@@ -102,8 +118,15 @@ public:
 
     static void setMatrix(const Mat4& m);
     static const Mat4& matrix();
+    // Premultiplies translate(pivot) * rotateZ(degrees) * translate(-pivot); the pivot is in
+    // screen pixels (y down), like the pointer. Positive degrees turn clockwise on screen.
     static void rotateAroundPivot(float degrees, Vec2 pivot);
 
+    // Tint applied to what is drawn next (white at the start of each pass).
+    static void setColor(Vec4 c);
+    static Vec4 color();
+
+    // The current skin, reset to the built-in default at the start of each pass.
     static void setSkin(const std::shared_ptr<Skin>& skin);
     static Skin& skin();  // the current skin (a built-in default when none is set)
 
