@@ -92,8 +92,11 @@ public:
     static void init(std::unique_ptr<AudioBackend> backend, const std::string& bankPath);
     static void shutdown();
     static void update(float dt);
+    // Every call since the last clear. Bounded: once it holds 16 384 entries the older half of
+    // the Position, Parameter and Listener calls is dropped (other kinds are kept up to 65 536).
     static const std::vector<AudioCall>& calls();
     static void clearCalls();
+    static std::size_t droppedCalls();  // entries thinned out since the last clear
     static const SoundDef* event(std::string_view path);
     static AudioBackend* backend();
     // Parses a bank document; false (and one log line) when it is not a valid bank.
