@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/gui/gui.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
@@ -42,13 +43,23 @@ public:
 
     static Engine* current();
 
+    // Keys that went down since the previous fixed step: latched at each poll, cleared after
+    // each fixed step, so a press in a frame without a fixed step waits for the next one.
+    bool keyDownSinceFixedStep(Key k) const;
+    bool inFixedStep() const { return inFixedStep_; }
+
 private:
+    void runGuiPasses();
+    static unsigned keyBit(Key k) { return 1u << static_cast<unsigned>(k); }
+
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<World> world_;
     std::vector<GuiEvent> events_;
     double accumulator_ = 0.0;
     long frames_ = 0;
+    unsigned fixedKeys_ = 0;
+    bool inFixedStep_ = false;
 };
 
 }  // namespace engine

@@ -46,7 +46,9 @@ private:
     struct Running {
         std::string name;
         Sequence seq;
+        bool stopped = false;  // stopped while sequences were being resumed; erased after
     };
+    void sweep();
     std::vector<Running> sequences_;
     bool resuming_ = false;
 };

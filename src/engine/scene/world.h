@@ -77,14 +77,22 @@ public:
     int framesUntilAsyncSwap = 2;  // an asynchronous load completes this many frames later
 
 private:
+    struct SceneDoc;  // a parsed scene file, checked when the load is requested
     struct Pending {
         std::string name;
         int framesLeft;
+        std::shared_ptr<SceneDoc> doc;
     };
-    void swapScene(const std::string& name);
-    void buildScene(const std::string& name);
+    bool requestLoad(const std::string& name, int framesLeft);
+    void swapScene(const Pending& pending);
+    void buildScene(const SceneDoc& doc);
     void forEachScript(void (*fn)(Script&));
+    void startPending();
     void endScript(Script& s);
+    void markDestroyed(GameObject* object, std::vector<GameObject*>& out);
+    void freeDestroyed();
+    bool keptAcrossLoad(const GameObject& o) const;
+    GameObject* cloneTree(const GameObject& original, Transform* parent);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::optional<Pending> pending_;

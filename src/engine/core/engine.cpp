@@ -1,0 +1,99 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/audio/audio.h"
+#include "engine/core/game_time.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/resources/resources.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+constexpr Key kAllKeys[] = {Key::Up, Key::Down, Key::W, Key::S, Key::Back, Key::F11, Key::F12};
+}  // namespace
+
+Engine* Engine::current() { return gCurrent; }
+
+Engine::Engine(std::unique_ptr<Platform> platform, std::unique_ptr<Renderer> renderer,
+               std::unique_ptr<AudioBackend> audio, const EngineConfig& config)
+    : platform_(std::move(platform)), renderer_(std::move(renderer)) {
+    gCurrent = this;
+    Time::reset();
+    std::uint64_t seed = config.seed;
+    if (seed == 0) seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+    Random::seed(seed);
+    // The cosmetic stream has its own seed, so drawing from it never shifts the game stream.
+    CosmeticRandom::seed(seed ^ 0xC05E71C5A11D00DFull);
+
+    Prefs::open(config.storePath);
+    const std::string bank = config.bankPath.empty() ? Resources::resolve("audio/bank", ".json") : config.bankPath;
+    Audio::init(std::move(audio), bank);
+    Gui::resetState();
+
+    world_ = std::make_unique<World>();
+    if (!config.firstScene.empty() && world_->loadScene(config.firstScene)) world_->endOfFrame();
+}
+
+Engine::~Engine() {
+    world_.reset();  // scripts end while the engine is still current
+    Audio::shutdown();
+    Prefs::close();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool Engine::keyDownSinceFixedStep(Key k) const { return (fixedKeys_ & keyBit(k)) != 0; }
+
+void Engine::runFrame(double realSeconds) {
+    const double dt = std::clamp(realSeconds, 0.0, static_cast<double>(Time::kMaxFrameTime));
+
+    events_.clear();
+    platform_->pollEvents(events_);
+    for (Key k : kAllKeys)
+        if (platform_->keyWentDown(k)) fixedKeys_ |= keyBit(k);
+
+    Time::advanceFrame(dt);
+    accumulator_ += dt;
+    const double step = Time::kFixedStep;
+    // The tolerance keeps float frame times that add up to a whole step from losing one.
+    while (accumulator_ + 1e-9 >= step) {
+        accumulator_ -= step;
+        Time::beginFixedStep();
+        inFixedStep_ = true;
+        world_->runFixedUpdate();
+        inFixedStep_ = false;
+        Time::endFixedStep();
+        fixedKeys_ = 0;
+    }
+    if (accumulator_ < 0.0) accumulator_ = 0.0;
+
+    world_->runUpdate();
+    world_->runSequences();
+    world_->advanceParticles(static_cast<float>(dt));
+    world_->endOfFrame();
+
+    runGuiPasses();
+    renderer_->renderFrame(*world_, Gui::lastRepaint(), platform_->screenWidth(), platform_->screenHeight());
+    Audio::update(static_cast<float>(dt));
+    ++frames_;
+    if (afterFrame) afterFrame(*this);
+}
+
+void Engine::runGuiPasses() {
+    // One pass per pointer event of this frame, then the repaint pass that is drawn.
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        const GuiEvent e = events_[i];
+        Gui::beginPass(e);
+        world_->runGuiPass();
+        Gui::endPass();
+    }
+    Gui::beginPass(GuiEvent{GuiEventType::Repaint, Vec2(0.0f)});
+    world_->runGuiPass();
+    Gui::endPass();
+}
+
+}  // namespace engine

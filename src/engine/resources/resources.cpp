@@ -1,0 +1,236 @@
+// Resources by path: roots, typed lookup by extension, the cache and the file loaders.
+#include "engine/resources/resources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/gui/gui.h"
+#include "engine/resources/loaders.h"
+#include "engine/resources/material.h"
+#include "engine/resources/model.h"
+#include "engine/resources/particle_effect.h"
+#include "engine/resources/texture.h"
+
+namespace engine {
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Kind {
+    const char* name;
+    const char* extension;
+};
+// Every kind of file a path may name; the first five are the loadable resource types.
+constexpr Kind kTexture{"texture", ".png"};
+constexpr Kind kModel{"model", ".glb"};
+constexpr Kind kMaterial{"material", ".material.json"};
+constexpr Kind kSkin{"skin", ".skin.json"};
+constexpr Kind kParticles{"particle effect", ".particles.json"};
+constexpr Kind kAllKinds[] = {kTexture, kModel, kMaterial, kSkin, kParticles,
+                              {"font", ".ttf"}, {"sound", ".wav"}, {"scene", ".json"}};
+
+struct State {
+    bool rootsSet = false;
+    std::vector<std::string> roots;
+    std::map<std::string, std::shared_ptr<void>, std::less<>> cache;  // failures cached as empty
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+std::vector<std::string> defaultRoots() {
+    std::vector<std::string> roots;
+    if (const char* env = std::getenv("DRAGRACE_ASSETS"); env && *env) {
+        std::string all(env);
+        std::size_t start = 0;
+        while (start <= all.size()) {
+            const std::size_t colon = all.find(':', start);
+            std::string part = all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!part.empty()) roots.push_back(std::move(part));
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+        if (!roots.empty()) return roots;
+    }
+#ifdef DRAGRACE_ASSETS_GENERATED
+    roots.emplace_back(DRAGRACE_ASSETS_GENERATED);
+#endif
+#ifdef DRAGRACE_ASSETS_SOURCE
+    roots.emplace_back(DRAGRACE_ASSETS_SOURCE);
+#endif
+    return roots;
+}
+
+bool readFile(const std::string& file, std::vector<unsigned char>& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) return false;
+    return true;
+}
+
+// Finds the file for `path` as `kind`; on a miss, logs why once: the path names another
+// kind of file, or nothing at all.
+std::string locate(std::string_view path, const Kind& kind) {
+    std::string file = Resources::resolve(path, kind.extension);
+    if (!file.empty()) return file;
+    for (const Kind& other : kAllKinds) {
+        if (std::string_view(other.extension) == kind.extension) continue;
+        if (!Resources::resolve(path, other.extension).empty()) {
+            Log::error("Resources: '" + std::string(path) + "' is a " + other.name + ", not a " + kind.name);
+            return {};
+        }
+    }
+    Log::error("Resources: " + std::string(kind.name) + " '" + std::string(path) + "' not found");
+    return {};
+}
+
+template <class T, class Decode>
+std::shared_ptr<T> loadCached(std::string_view path, const Kind& kind, Decode decode) {
+    State& s = state();
+    std::string key = std::string(kind.extension) + '|' + std::string(path);
+    if (auto it = s.cache.find(key); it != s.cache.end()) return std::static_pointer_cast<T>(it->second);
+    std::shared_ptr<T> result;
+    const std::string file = locate(path, kind);
+    if (!file.empty()) {
+        std::vector<unsigned char> bytes;
+        std::string error;
+        if (!readFile(file, bytes)) error = "cannot be read";
+        else result = decode(bytes, path, error);
+        if (!result)
+            Log::error("Resources: " + std::string(kind.name) + " '" + std::string(path) + "' is damaged: " +
+                       (error.empty() ? std::string("unreadable") : error));
+    }
+    s.cache[std::move(key)] = result;
+    return result;
+}
+
+template <class T>
+std::shared_ptr<T> loadJson(std::string_view path, const Kind& kind,
+                            std::shared_ptr<T> (*parse)(const nlohmann::json&, std::string_view, std::string&)) {
+    return loadCached<T>(path, kind, [parse](const std::vector<unsigned char>& bytes, std::string_view p, std::string& error) {
+        const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (doc.is_discarded()) {
+            error = "not valid JSON";
+            return std::shared_ptr<T>();
+        }
+        try {
+            return parse(doc, p, error);
+        } catch (const std::exception& e) {
+            error = e.what();
+            return std::shared_ptr<T>();
+        }
+    });
+}
+
+template <class T>
+std::vector<std::shared_ptr<T>> loadFolder(std::string_view folder, const Kind& kind) {
+    std::set<std::string> names;
+    const std::string ext = kind.extension;
+    for (const std::string& root : Resources::roots()) {
+        std::error_code ec;
+        const fs::path dir = fs::path(root) / std::string(folder);
+        if (!fs::is_directory(dir, ec)) continue;
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            if (!entry.is_regular_file(ec)) continue;
+            const std::string file = entry.path().filename().string();
+            if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0) continue;
+            const std::string stem = file.substr(0, file.size() - ext.size());
+            // ".png" must not pick up "x.material.json"-style double extensions of other kinds.
+            if (ext == ".json" && stem.find('.') != std::string::npos) continue;
+            names.insert(stem);
+        }
+    }
+    std::vector<std::shared_ptr<T>> out;
+    std::string prefix(folder);
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    for (const auto& name : names)
+        if (auto r = Resources::load<T>(prefix + name)) out.push_back(std::move(r));
+    return out;
+}
+}  // namespace
+
+void Resources::setRoots(std::vector<std::string> roots) {
+    State& s = state();
+    s.roots = std::move(roots);
+    s.rootsSet = true;
+    s.cache.clear();
+}
+
+const std::vector<std::string>& Resources::roots() {
+    State& s = state();
+    if (!s.rootsSet) {
+        s.roots = defaultRoots();
+        s.rootsSet = true;
+    }
+    return s.roots;
+}
+
+std::string Resources::resolve(std::string_view path, std::string_view extension) {
+    if (path.empty()) return {};
+    for (const std::string& root : roots()) {
+        std::string file = root;
+        file += '/';
+        file += path;
+        file += extension;
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec)) return file;
+    }
+    return {};
+}
+
+void Resources::clearCache() { state().cache.clear(); }
+
+template <>
+std::shared_ptr<Texture> Resources::load<Texture>(std::string_view path) {
+    return loadCached<Texture>(path, kTexture, [](const std::vector<unsigned char>& b, std::string_view p, std::string& e) {
+        auto t = decodePng(b.data(), b.size(), p);
+        if (!t) e = "not a PNG picture";
+        return t;
+    });
+}
+
+template <>
+std::shared_ptr<Model> Resources::load<Model>(std::string_view path) {
+    return loadCached<Model>(path, kModel, [](const std::vector<unsigned char>& b, std::string_view p, std::string& e) {
+        auto m = decodeGlb(b.data(), b.size(), p);
+        if (!m) e = "not a glTF binary";
+        return m;
+    });
+}
+
+template <>
+std::shared_ptr<Material> Resources::load<Material>(std::string_view path) {
+    return loadJson<Material>(path, kMaterial, &parseMaterial);
+}
+
+template <>
+std::shared_ptr<Skin> Resources::load<Skin>(std::string_view path) {
+    return loadJson<Skin>(path, kSkin, &parseSkin);
+}
+
+template <>
+std::shared_ptr<ParticleEffect> Resources::load<ParticleEffect>(std::string_view path) {
+    return loadJson<ParticleEffect>(path, kParticles, &parseParticleEffect);
+}
+
+template <>
+std::vector<std::shared_ptr<Texture>> Resources::loadAll<Texture>(std::string_view folder) {
+    return loadFolder<Texture>(folder, kTexture);
+}
+
+template <>
+std::vector<std::shared_ptr<Material>> Resources::loadAll<Material>(std::string_view folder) {
+    return loadFolder<Material>(folder, kMaterial);
+}
+
+}  // namespace engine
