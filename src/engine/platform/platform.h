@@ -66,6 +66,13 @@ public:
     static std::string systemLanguage();
     static void openLeaderboard();
     static Platform& platform();
+    // Scene that stands in for the social service's leaderboard display on platforms that
+    // have none (the desktop, headless runs): "LADDER" unless set; empty shows nothing.
+    static void setLeaderboardScene(std::string name);
+    static const std::string& leaderboardScene();
 };
+
+// Loads the leaderboard scene, if one is set and a world is running; false otherwise.
+bool showLeaderboardScene();
 
 }  // namespace engine
