@@ -11,6 +11,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_time.h"
 #include "engine/core/log.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/prefs/pref_store.h"
