@@ -1,0 +1,143 @@
+#include "engine/render/gles3/font_cache.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+#include <stb_truetype.h>
+
+#include "engine/core/log.h"
+
+namespace engine::gles3 {
+
+struct FontCache::Impl {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    bool ok = false;
+    int ascent = 0, descent = 0, lineGap = 0;
+    float scale(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px)); }
+};
+
+FontCache::FontCache() : impl_(std::make_unique<Impl>()) {}
+FontCache::~FontCache() {
+    for (Page& p : pages_)
+        if (p.texture) glDeleteTextures(1, &p.texture);
+}
+
+bool FontCache::load(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::error("Renderer: cannot read font file " + file);
+        return false;
+    }
+    impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int offset = stbtt_GetFontOffsetForIndex(impl_->data.data(), 0);
+    if (impl_->data.size() < 12 || offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset)) {
+        Log::error("Renderer: not a TrueType font: " + file);
+        impl_->ok = false;
+        return false;
+    }
+    stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
+    impl_->ok = true;
+    return true;
+}
+
+bool FontCache::loaded() const { return impl_->ok; }
+
+float FontCache::ascent(int px) const { return impl_->ok ? impl_->ascent * impl_->scale(px) : px * 0.8f; }
+
+float FontCache::lineHeight(int px) const {
+    if (!impl_->ok) return px * 1.2f;
+    return (impl_->ascent - impl_->descent + impl_->lineGap) * impl_->scale(px);
+}
+
+bool FontCache::place(int w, int h, int& page, int& x, int& y) {
+    if (w + 2 > kPageSize || h + 2 > kPageSize) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (pages_.empty() || attempt == 1) {
+            if (pages_.size() >= 16) return false;  // a runaway of sizes: stop growing
+            Page fresh;
+            fresh.pixels.assign(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
+            pages_.push_back(std::move(fresh));
+        }
+        Page& p = pages_.back();
+        if (p.shelfX + w + 1 > kPageSize) {  // next shelf
+            p.shelfY += p.shelfHeight + 1;
+            p.shelfX = 1;
+            p.shelfHeight = 0;
+        }
+        if (p.shelfY + h + 1 <= kPageSize) {
+            page = static_cast<int>(pages_.size()) - 1;
+            x = p.shelfX;
+            y = p.shelfY;
+            p.shelfX += w + 1;
+            if (h > p.shelfHeight) p.shelfHeight = h;
+            return true;
+        }
+    }
+    return false;
+}
+
+const FontCache::Glyph& FontCache::glyph(char32_t cp, int px) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(px) << 32) | cp;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    if (!impl_->ok) {
+        g.advance = px * 0.5f;
+        return glyphs_.emplace(key, g).first->second;
+    }
+    const float scale = impl_->scale(px);
+    int index = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp));
+    if (index == 0 && cp != U' ') index = stbtt_FindGlyphIndex(&impl_->info, 0xFFFD);
+    int advance = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&impl_->info, index, &advance, &lsb);
+    g.advance = advance * scale;
+    int x0, y0, x1, y1;
+    stbtt_GetGlyphBitmapBox(&impl_->info, index, scale, scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    int page, ax, ay;
+    if (w > 0 && h > 0 && place(w, h, page, ax, ay)) {
+        Page& p = pages_[page];
+        stbtt_MakeGlyphBitmap(&impl_->info, &p.pixels[static_cast<std::size_t>(ay) * kPageSize + ax], w, h, kPageSize,
+                              scale, scale, index);
+        p.dirty = true;
+        g.page = page;
+        g.x0 = static_cast<float>(x0), g.y0 = static_cast<float>(y0);
+        g.x1 = static_cast<float>(x1), g.y1 = static_cast<float>(y1);
+        const float inv = 1.0f / kPageSize;
+        g.u0 = ax * inv, g.v0 = ay * inv, g.u1 = (ax + w) * inv, g.v1 = (ay + h) * inv;
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
+GLuint FontCache::pageTexture(int page) {
+    if (page < 0 || page >= static_cast<int>(pages_.size())) return 0;
+    Page& p = pages_[page];
+    if (!p.texture) {
+        glGenTextures(1, &p.texture);
+        glBindTexture(GL_TEXTURE_2D, p.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        p.dirty = true;
+    }
+    if (p.dirty) {
+        glBindTexture(GL_TEXTURE_2D, p.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE, p.pixels.data());
+        p.dirty = false;
+    }
+    return p.texture;
+}
+
+void FontCache::forgetAll() {
+    for (Page& p : pages_) {
+        p.texture = 0;
+        p.dirty = true;
+    }
+}
+
+}  // namespace engine::gles3

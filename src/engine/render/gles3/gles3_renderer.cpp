@@ -1,0 +1,91 @@
+#include "engine/render/gles3/gles3_renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <stb_image_write.h>
+
+#include "engine/core/log.h"
+#include "engine/render/gles3/gpu_cache.h"
+#include "engine/render/gles3/gui_drawer.h"
+#include "engine/render/gles3/scene_drawer.h"
+#include "engine/render/gles3/scene_view.h"
+#include "engine/resources/resources.h"
+
+namespace engine {
+
+Gles3Renderer::Gles3Renderer()
+    : cache_(std::make_unique<gles3::GpuCache>()),
+      scene_(std::make_unique<gles3::SceneDrawer>(*cache_)),
+      gui_(std::make_unique<gles3::GuiDrawer>(*cache_)),
+      view_(std::make_unique<gles3::SceneView>()) {}
+
+Gles3Renderer::~Gles3Renderer() {
+    gui_.reset();
+    scene_.reset();
+    cache_.reset();
+}
+
+void Gles3Renderer::renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) {
+    gles3::collectScene(world, *view_);
+    const std::string& font = Gui::skin().font;
+    if (font != fontResource_ || fontFile_.empty()) {
+        fontResource_ = font;
+        fontFile_ = Resources::resolve(font, ".ttf");
+        if (fontFile_.empty()) {
+            // A skin naming a font that is not there still gets readable text.
+            fontFile_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+            Log::warning("Renderer: font " + font + " not found; using " + fontFile_);
+        }
+        boldFontFile_ = Resources::resolve(font + "-Bold", ".ttf");
+    }
+    renderView(*view_, gui, fontFile_, width, height);
+}
+
+void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<GuiRecord>& gui,
+                               const std::string& fontFile, int width, int height) {
+    stats_ = {};
+    width_ = width;
+    height_ = height;
+    scene_->draw(view, width, height, stats_);
+    gui_->draw(gui, fontFile, fontFile == fontFile_ ? boldFontFile_ : std::string(), width, height, stats_);
+    if (++frames_ % 120 == 0) cache_->sweep();
+    gles3::checkGl("frame");
+}
+
+void Gles3Renderer::contextLost() {
+    cache_->forgetAll();
+    scene_->forgetAll();
+    gui_->forgetAll();
+    Log::info("Renderer: GL context lost; GL objects will be made again");
+}
+
+int Gles3Renderer::uploads() const { return cache_->uploads(); }
+int Gles3Renderer::batchRebuilds() const { return scene_->batcher().rebuilds(); }
+
+bool Gles3Renderer::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
+    if (width_ <= 0 || height_ <= 0) return false;
+    width = width_;
+    height = height_;
+    std::vector<unsigned char> raw(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    rgba.resize(raw.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)  // GL rows come bottom-up
+        std::copy_n(&raw[static_cast<std::size_t>(height - 1 - y) * row], row, &rgba[static_cast<std::size_t>(y) * row]);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool Gles3Renderer::screenshot(const std::string& path) {
+    std::vector<unsigned char> px;
+    int w = 0, h = 0;
+    if (!readPixels(px, w, h)) return false;
+    if (!stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) {
+        Log::error("Renderer: cannot write screenshot " + path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// The OpenGL ES 3.0 renderer: the world through its cameras, then the GUI record. Needs a
+// current GL ES 3.0 context (the SDL platform makes one). After the context is lost (an
+// Android app sent to the background) call contextLost(); every GL object is made again on
+// the next frame.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace gles3 {
+class GpuCache;
+class SceneDrawer;
+class GuiDrawer;
+struct SceneView;
+}  // namespace gles3
+
+class Gles3Renderer : public Renderer {
+public:
+    Gles3Renderer();
+    ~Gles3Renderer() override;
+
+    void renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) override;
+    RenderStats stats() const override { return stats_; }
+    bool screenshot(const std::string& path) override;
+
+    // Draws a scene description directly (tools, tests, benchmarks).
+    void renderView(const gles3::SceneView& view, const std::vector<GuiRecord>& gui, const std::string& fontFile,
+                    int width, int height);
+    void contextLost();
+    // Counters since start: uploads of meshes/textures and rebuilds of tyre-mark batches.
+    int uploads() const;
+    int batchRebuilds() const;
+    // Reads back the last frame (RGBA rows top to bottom).
+    bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
+
+private:
+    std::unique_ptr<gles3::GpuCache> cache_;
+    std::unique_ptr<gles3::SceneDrawer> scene_;
+    std::unique_ptr<gles3::GuiDrawer> gui_;
+    std::unique_ptr<gles3::SceneView> view_;
+    RenderStats stats_;
+    int width_ = 0, height_ = 0;
+    long frames_ = 0;
+    std::string fontFile_, boldFontFile_, fontResource_;
+};
+
+}  // namespace engine

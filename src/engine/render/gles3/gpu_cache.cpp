@@ -1,0 +1,168 @@
+#include "engine/render/gles3/gpu_cache.h"
+
+#include <cstddef>
+
+#include "engine/resources/mesh.h"
+#include "engine/resources/texture.h"
+
+namespace engine::gles3 {
+
+void bindVertexLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, px)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+}
+
+GpuCache::~GpuCache() { destroyAll(); }
+
+void GpuCache::release(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    GLuint buffers[3] = {g.vbo, g.colorVbo, g.ibo};
+    for (GLuint b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+    g = GpuMesh{};
+}
+
+void GpuCache::upload(const Mesh& m, GpuMesh& g) {
+    const std::size_t n = m.vertices.size();
+    std::vector<Vertex> verts(n);
+    const bool hasNormals = m.normals.size() == n;
+    const bool hasUv = m.uv.size() == n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& p = m.vertices[i];
+        Vertex& v = verts[i];
+        v.px = p.x, v.py = p.y, v.pz = p.z;
+        if (hasNormals) v.nx = m.normals[i].x, v.ny = m.normals[i].y, v.nz = m.normals[i].z;
+        else v.nx = 0, v.ny = 1, v.nz = 0;
+        if (hasUv) v.u = m.uv[i].x, v.v = m.uv[i].y;
+        else v.u = v.v = 0;
+    }
+    std::vector<std::uint32_t> indices;
+    g.submeshes.clear();
+    for (const auto& sub : m.submeshes) {
+        GpuMesh::Range r;
+        r.first = static_cast<GLsizei>(indices.size());
+        for (std::uint32_t i : sub)
+            if (i < n) indices.push_back(i);
+        // Keep whole triangles only (a stray index would shift every later one).
+        while ((indices.size() - r.first) % 3) indices.pop_back();
+        r.count = static_cast<GLsizei>(indices.size()) - r.first;
+        g.submeshes.push_back(r);
+    }
+    if (!g.vao) glGenVertexArrays(1, &g.vao);
+    if (!g.vbo) glGenBuffers(1, &g.vbo);
+    if (!g.ibo) glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+    bindVertexLayout();
+    g.hasColors = m.colors.size() == n && n > 0;
+    if (g.hasColors) {
+        if (!g.colorVbo) glGenBuffers(1, &g.colorVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.colorVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(float) * 4), m.colors.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    } else {
+        glDisableVertexAttribArray(3);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+}
+
+const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh || mesh->vertices.empty()) return nullptr;
+    MeshEntry& e = meshes_[mesh.get()];
+    if (e.source.lock() != mesh) {  // a new mesh at a freed one's address
+        release(e.gpu);
+        e.source = mesh;
+        e.version = mesh->version - 1;
+    }
+    if (e.version != mesh->version || !e.gpu.vao) {
+        upload(*mesh, e.gpu);
+        e.version = mesh->version;
+        ++uploads_;
+    }
+    return &e.gpu;
+}
+
+GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
+    if (!tex || tex->width <= 0 || tex->height <= 0 ||
+        tex->pixels.size() < static_cast<std::size_t>(tex->width) * tex->height * 4)
+        return 0;
+    TextureEntry& e = textures_[tex.get()];
+    if (e.source.lock() != tex) {
+        if (e.name) glDeleteTextures(1, &e.name);
+        e.name = 0;
+        e.source = tex;
+        e.version = tex->version - 1;
+    }
+    if (e.version != tex->version || !e.name) {
+        if (!e.name) glGenTextures(1, &e.name);
+        glBindTexture(GL_TEXTURE_2D, e.name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        e.version = tex->version;
+        ++uploads_;
+    }
+    return e.name;
+}
+
+GLuint GpuCache::white() {
+    if (!white_) {
+        const unsigned char px[4] = {255, 255, 255, 255};
+        glGenTextures(1, &white_);
+        glBindTexture(GL_TEXTURE_2D, white_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return white_;
+}
+
+void GpuCache::sweep() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            release(it->second.gpu);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.name) glDeleteTextures(1, &it->second.name);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GpuCache::forgetAll() {
+    meshes_.clear();
+    textures_.clear();
+    white_ = 0;
+}
+
+void GpuCache::destroyAll() {
+    for (auto& [k, e] : meshes_) release(e.gpu);
+    for (auto& [k, e] : textures_)
+        if (e.name) glDeleteTextures(1, &e.name);
+    if (white_) glDeleteTextures(1, &white_);
+    forgetAll();
+}
+
+}  // namespace engine::gles3

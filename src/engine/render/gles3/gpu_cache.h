@@ -1,0 +1,68 @@
+#pragma once
+// GL copies of meshes and textures, uploaded on first use and again when the source's
+// `version` changes. Entries whose source is gone are freed by sweep(). After a context
+// loss, forgetAll() drops every GL name so that everything is uploaded again.
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+class Mesh;
+class Texture;
+}  // namespace engine
+
+namespace engine::gles3 {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, colorVbo = 0, ibo = 0;
+    struct Range {
+        GLsizei first = 0;  // index offset
+        GLsizei count = 0;
+    };
+    std::vector<Range> submeshes;
+    bool hasColors = false;
+};
+
+class GpuCache {
+public:
+    ~GpuCache();
+    // nullptr for an empty mesh.
+    const GpuMesh* mesh(const std::shared_ptr<Mesh>& mesh);
+    // 0 when the texture is empty; a white texture is `white()`.
+    GLuint texture(const std::shared_ptr<Texture>& texture);
+    GLuint white();
+    // Frees GL copies of meshes and textures nobody holds any more.
+    void sweep();
+    void forgetAll();  // the context is gone: drop names without deleting them
+    void destroyAll();
+    int uploads() const { return uploads_; }
+
+private:
+    struct MeshEntry {
+        std::weak_ptr<Mesh> source;
+        unsigned version = 0;
+        GpuMesh gpu;
+    };
+    struct TextureEntry {
+        std::weak_ptr<Texture> source;
+        unsigned version = 0;
+        GLuint name = 0;
+    };
+    static void upload(const Mesh& m, GpuMesh& g);
+    static void release(GpuMesh& g);
+    std::unordered_map<const Mesh*, MeshEntry> meshes_;
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    GLuint white_ = 0;
+    int uploads_ = 0;
+};
+
+// Interleaved vertex of the 3-D shaders: position, normal, uv.
+struct Vertex {
+    float px, py, pz, nx, ny, nz, u, v;
+};
+// Binds attributes 0..2 of the interleaved Vertex layout on the bound VAO and ARRAY_BUFFER.
+void bindVertexLayout();
+
+}  // namespace engine::gles3

@@ -1,0 +1,365 @@
+#include "engine/render/gles3/scene_drawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/gles3/scene_shaders.h"
+#include "engine/resources/material.h"
+#include "engine/resources/mesh.h"
+#include "engine/resources/particle_effect.h"
+
+namespace engine::gles3 {
+
+struct SceneDrawer::CameraFrame {
+    Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
+    Vec3 position{0.0f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+    bool mirror = false;
+};
+
+namespace {
+// The scene files' frame has the camera looking along +z; GL looks along -z.
+Mat4 viewMatrix(const CameraView& c) {
+    Mat4 world = glm::translate(Mat4(1.0f), c.position) * glm::mat4_cast(glm::normalize(c.rotation));
+    return glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+bool blended(const DrawItem& it) {
+    if (it.overlay) return true;
+    return it.material && it.material->blend != Material::Blend::Opaque;
+}
+bool reflectiveFloor(const DrawItem& it) {
+    return !it.overlay && it.material && it.material->reflectivity > 0.0f;
+}
+}  // namespace
+
+SceneDrawer::SceneDrawer(GpuCache& cache) : cache_(cache) {}
+
+SceneDrawer::~SceneDrawer() {
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
+    if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
+}
+
+void SceneDrawer::forgetAll() {
+    lit_.forget();
+    sky_.forget();
+    particles_.forget();
+    emptyVao_ = particleVao_ = particleVbo_ = 0;
+    particleCapacity_ = 0;
+    programsFailed_ = false;
+    batcher_.forgetAll();
+}
+
+bool SceneDrawer::ensurePrograms() {
+    if (programsFailed_) return false;
+    if (lit_.valid()) return true;
+    using namespace shaders;
+    if (!lit_.build("lit", kLitVertex, kLitFragment) || !sky_.build("sky", kSkyVertex, kSkyFragment) ||
+        !particles_.build("particles", kParticleVertex, kParticleFragment)) {
+        programsFailed_ = true;  // logged once; the frame still gets its GUI
+        return false;
+    }
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SceneDrawer::setFrontFace(const CameraFrame& cam, bool mirroredModel) {
+    // The z flip of the view turns counter-clockwise triangles of the files into clockwise ones.
+    const bool flip = cam.mirror != mirroredModel;
+    glFrontFace(flip ? GL_CCW : GL_CW);
+}
+
+void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats& stats) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const Vec3 clear = view.settings.skyBottom;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view.cameras.empty() || !ensurePrograms()) return;
+
+    rest_.clear();
+    batcher_.prepare(view.items, rest_);
+    opaque_.clear();
+    blended_.clear();
+    floors_.clear();
+    for (const DrawItem* it : rest_) {
+        if (reflectiveFloor(*it)) floors_.push_back(it);
+        if (blended(*it) || reflectiveFloor(*it)) blended_.push_back(it);
+        else opaque_.push_back(it);
+    }
+    // Fewer state changes: opaque items grouped by material then mesh.
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem* a, const DrawItem* b) {
+        if (a->material != b->material) return a->material < b->material;
+        return a->mesh < b->mesh;
+    });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);  // decals redraw the same triangles
+    for (const CameraView& c : view.cameras) {
+        const int vx = static_cast<int>(std::lround(c.viewport.x * width));
+        const int vy = static_cast<int>(std::lround(c.viewport.y * height));
+        const int vw = std::max(1, static_cast<int>(std::lround(c.viewport.z * width)));
+        const int vh = std::max(1, static_cast<int>(std::lround(c.viewport.w * height)));
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+
+        CameraFrame cam;
+        cam.view = viewMatrix(c);
+        const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+        const float nearClip = std::max(0.01f, c.nearClip);
+        const float farClip = std::max(nearClip + 0.1f, c.farClip);
+        cam.proj = glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 170.0f)), aspect, nearClip, farClip);
+        if (c.mirror) cam.proj = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * cam.proj;
+        cam.viewProj = cam.proj * cam.view;
+        cam.position = c.position;
+        const glm::mat3 r = glm::mat3_cast(glm::normalize(c.rotation));
+        cam.right = r[0];
+        cam.up = r[1];
+        cam.forward = r[2];
+        cam.mirror = c.mirror;
+
+        drawSky(view, cam, stats);
+
+        lit_.use();
+        setCommonUniforms(view, cam);
+        glDisable(GL_BLEND);
+        // Glossy floors first, without depth, so whatever stands mirrored below shows over them;
+        // they are blended over it again later.
+        glDepthMask(GL_FALSE);
+        for (const DrawItem* it : floors_) drawItem(*it, view, cam, stats, 1.0f, true);
+        glDepthMask(GL_TRUE);
+        for (const DrawItem* it : opaque_) drawItem(*it, view, cam, stats, 1.0f, false);
+        drawBatches(view, cam, stats);
+
+        // Blended surfaces back to front.
+        std::stable_sort(blended_.begin(), blended_.end(), [&](const DrawItem* a, const DrawItem* b) {
+            const float da = glm::length(Vec3(a->model[3]) - cam.position);
+            const float db = glm::length(Vec3(b->model[3]) - cam.position);
+            if (std::abs(da - db) > 1e-4f) return da > db;
+            return a->overlay < b->overlay;  // the body before its decal
+        });
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        lit_.use();
+        for (const DrawItem* it : blended_) {
+            const float alpha = reflectiveFloor(*it) ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
+            drawItem(*it, view, cam, stats, alpha, false);
+        }
+        drawParticles(view, cam, stats);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glViewport(0, 0, width, height);
+    glBindVertexArray(0);
+}
+
+void SceneDrawer::drawSky(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    sky_.use();
+    const Mat4 inv = glm::inverse(cam.viewProj);
+    glUniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_.uniform("uTop"), 1, glm::value_ptr(view.settings.skyTop));
+    glUniform3fv(sky_.uniform("uBottom"), 1, glm::value_ptr(view.settings.skyBottom));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneDrawer::setCommonUniforms(const SceneView& view, const CameraFrame& cam) {
+    SunLight sun = view.sun.value_or(SunLight{});
+    Vec3 toLight = -sun.direction;
+    toLight = glm::length(toLight) > 1e-6f ? glm::normalize(toLight) : Vec3(0, 1, 0);
+    const Vec3 lightColor = sun.color * sun.intensity;
+    glUniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
+    glUniform3fv(lit_.uniform("uLightDir"), 1, glm::value_ptr(toLight));
+    glUniform3fv(lit_.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(lit_.uniform("uCameraPos"), 1, glm::value_ptr(cam.position));
+    glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
+    glUniform1f(lit_.uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
+    glUniform1i(lit_.uniform("uTexture"), 0);
+}
+
+void SceneDrawer::drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
+                           float alphaScale, bool forceOpaque) {
+    const GpuMesh* g = cache_.mesh(item.mesh);
+    if (!g) return;
+    const int sub = std::min<int>(item.submesh, static_cast<int>(g->submeshes.size()) - 1);
+    if (sub < 0 || g->submeshes[sub].count == 0) return;
+    const Material* m = item.material.get();
+    static const Material kPlain;
+    if (!m) m = &kPlain;
+
+    if (!forceOpaque && (item.overlay || m->blend != Material::Blend::Opaque || alphaScale < 1.0f)) {
+        if (m->blend == Material::Blend::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    const bool mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
+    if (m->doubleSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        setFrontFace(cam, mirrored);
+    }
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix4fv(lit_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(lit_.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform2fv(lit_.uniform("uTiling"), 1, glm::value_ptr(m->tiling));
+    glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(m->color));
+    glUniform1f(lit_.uniform("uGloss"), std::clamp(m->glossiness, 0.0f, 1.0f));
+    glUniform1f(lit_.uniform("uUnlit"), m->unlit ? 1.0f : 0.0f);
+    glUniform1f(lit_.uniform("uAlphaScale"), alphaScale);
+    const Vec3 ambient = item.lightProbe ? view.settings.ambientProbeColor : view.settings.ambientColor;
+    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
+    glActiveTexture(GL_TEXTURE0);
+    GLuint tex = cache_.texture(m->texture);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
+    glBindVertexArray(g->vao);
+    if (!g->hasColors) glVertexAttrib4f(3, 1, 1, 1, 1);
+    const auto& r = g->submeshes[sub];
+    glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
+    ++stats.drawCalls;
+    ++stats.objectsDrawn;
+    stats.triangles += r.count / 3;
+}
+
+void SceneDrawer::drawBatches(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {
+    const auto& batches = batcher_.batches();
+    if (batches.empty()) return;
+    lit_.use();
+    glDisable(GL_CULL_FACE);  // flat marks on the road, seen from above
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -1.0f);
+    for (const auto& bp : batches) {
+        const auto& b = *bp;
+        if (!b.usedThisFrame || b.indices.empty()) continue;
+        const Material& m = *b.material;
+        const bool blend = m.blend != Material::Blend::Opaque;
+        if (blend) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            if (m.blend == Material::Blend::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        const Mat4 identity(1.0f);
+        const glm::mat3 normalMatrix(1.0f);
+        glUniformMatrix4fv(lit_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(lit_.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform2fv(lit_.uniform("uTiling"), 1, glm::value_ptr(m.tiling));
+        glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(m.color));
+        glUniform1f(lit_.uniform("uGloss"), std::clamp(m.glossiness, 0.0f, 1.0f));
+        glUniform1f(lit_.uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
+        glUniform1f(lit_.uniform("uAlphaScale"), 1.0f);
+        glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
+        glActiveTexture(GL_TEXTURE0);
+        GLuint tex = cache_.texture(m.texture);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
+        glBindVertexArray(b.vao);
+        glVertexAttrib4f(3, 1, 1, 1, 1);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.objectsDrawn += static_cast<int>(b.entries.size());
+        stats.triangles += static_cast<int>(b.indices.size() / 3);
+        if (blend) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    (void)cam;
+}
+
+void SceneDrawer::drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {
+    struct Run {
+        const ParticleView* p;
+        std::size_t first, count;
+        float distance;
+    };
+    std::vector<float> data;
+    std::vector<Run> runs;
+    for (const ParticleView& pv : view.particles) {
+        if (!pv.emitter || !pv.effect || pv.emitter->particles.empty()) continue;
+        const ParticleEffect& e = *pv.effect;
+        Run run{&pv, data.size() / 9, 0, 0.0f};
+        for (const auto& p : pv.emitter->particles) {
+            const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
+            const Vec4 c = glm::mix(e.startColor, e.endColor, t);
+            const float size = p.size > 0 ? p.size : glm::mix(e.startSize, e.endSize, t);
+            const Vec3 rx = cam.right * (size * 0.5f), ry = cam.up * (size * 0.5f);
+            const Vec3 corners[4] = {p.position - rx - ry, p.position + rx - ry, p.position + rx + ry,
+                                     p.position - rx + ry};
+            const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int k : order) {
+                const Vec3& v = corners[k];
+                data.insert(data.end(), {v.x, v.y, v.z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
+            }
+            run.count += 6;
+            run.distance += glm::length(p.position - cam.position);
+        }
+        run.distance /= static_cast<float>(pv.emitter->particles.size());
+        runs.push_back(run);
+    }
+    if (runs.empty()) return;
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.distance > b.distance; });
+    particles_.use();
+    glUniformMatrix4fv(particles_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
+    glUniform3fv(particles_.uniform("uCameraPos"), 1, glm::value_ptr(cam.position));
+    glUniform3fv(particles_.uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
+    glUniform1f(particles_.uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
+    glUniform1i(particles_.uniform("uTexture"), 0);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const std::size_t bytes = data.size() * sizeof(float);
+    if (bytes > particleCapacity_) {
+        particleCapacity_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (const Run& r : runs) {
+        const ParticleEffect& e = *r.p->effect;
+        if (e.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        GLuint tex = cache_.texture(e.texture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
+        glUniform1f(particles_.uniform("uSoftDisc"), tex ? 0.0f : 1.0f);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace engine::gles3

@@ -1,0 +1,45 @@
+#pragma once
+// Draws a SceneView with GL ES 3.0: per camera (in depth order, each in its own normalised
+// viewport) the sky gradient, glossy floors with what stands mirrored below them, opaque
+// meshes, batched tyre marks, alpha-blended meshes back to front (decals, glass), then the
+// particles. One directional light and the scene's ambient colour light everything;
+// light-probe renderers take the ambient probe colour instead; fog fades with distance.
+#include <vector>
+
+#include "engine/render/gles3/gl_program.h"
+#include "engine/render/gles3/gpu_cache.h"
+#include "engine/render/gles3/mark_batcher.h"
+#include "engine/render/gles3/scene_view.h"
+#include "engine/render/renderer.h"
+
+namespace engine::gles3 {
+
+class SceneDrawer {
+public:
+    explicit SceneDrawer(GpuCache& cache);
+    ~SceneDrawer();
+    void draw(const SceneView& view, int width, int height, RenderStats& stats);
+    void forgetAll();  // context lost
+    const MarkBatcher& batcher() const { return batcher_; }
+
+private:
+    struct CameraFrame;
+    bool ensurePrograms();
+    void drawSky(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
+    void drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
+                  float alphaScale, bool forceOpaque);
+    void drawBatches(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
+    void drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
+    void setCommonUniforms(const SceneView& view, const CameraFrame& cam);
+    void setFrontFace(const CameraFrame& cam, bool mirroredModel);
+
+    GpuCache& cache_;
+    MarkBatcher batcher_;
+    GlProgram lit_, sky_, particles_;
+    GLuint emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
+    std::size_t particleCapacity_ = 0;
+    bool programsFailed_ = false;
+    std::vector<const DrawItem*> rest_, opaque_, blended_, floors_;
+};
+
+}  // namespace engine::gles3

@@ -1,0 +1,221 @@
+// The GL ES 3.0 scene and GUI drawing, checked on pixels read back from an offscreen window.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/gles3/gpu_cache.h"
+#include "engine/render/gles3/gui_drawer.h"
+#include "engine/render/gles3/scene_drawer.h"
+#include "render_fixture.h"
+
+namespace e2e {
+namespace {
+
+using engine::Mat4;
+using engine::Vec3;
+using engine::Vec4;
+using engine::gles3::DrawItem;
+using engine::gles3::SceneView;
+
+class SceneDrawing : public RenderTest {
+protected:
+    engine::gles3::GpuCache cache;
+    engine::gles3::SceneDrawer scene{cache};
+    engine::gles3::GuiDrawer gui{cache};
+    engine::RenderStats stats;
+
+    std::vector<unsigned char> draw(const SceneView& view, const std::vector<engine::GuiRecord>& records = {}) {
+        stats = {};
+        scene.draw(view, kWidth, kHeight, stats);
+        gui.draw(records, fontFile(), "", kWidth, kHeight, stats);
+        return readBack();
+    }
+    static SceneView plainView() {
+        SceneView v;
+        v.cameras.push_back(frontCamera());
+        v.settings.skyTop = Vec3(0.0f, 0.0f, 1.0f);
+        v.settings.skyBottom = Vec3(0.0f, 1.0f, 0.0f);
+        v.settings.ambientColor = Vec3(0.3f);
+        v.sun = engine::gles3::SunLight{Vec3(0.0f, 0.0f, 1.0f), Vec3(1.0f), 0.7f};  // shining away from the camera
+        return v;
+    }
+    static DrawItem item(std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> mat, Mat4 model) {
+        DrawItem it;
+        it.mesh = std::move(mesh);
+        it.material = std::move(mat);
+        it.model = model;
+        return it;
+    }
+};
+
+TEST_F(SceneDrawing, SkyGoesFromBottomColourToTopColour) {
+    SceneView v = plainView();
+    v.cameras[0].rotation = glm::angleAxis(glm::radians(-30.0f), Vec3(1, 0, 0));  // look up a little
+    auto px = draw(v);
+    const Pixel top = at(px, kWidth / 2, 2), bottom = at(px, kWidth / 2, kHeight - 3);
+    EXPECT_GT(top.b, 200);
+    EXPECT_LT(top.g, 60);
+    EXPECT_GT(bottom.g, top.g);
+}
+
+TEST_F(SceneDrawing, CubeIsLitByTheSunAndTheAmbientColour) {
+    struct Case {
+        Vec3 sunTravels;
+        int minRed, maxRed;
+    } cases[] = {
+        {Vec3(0, 0, 1), 240, 255},   // light from behind the camera: ambient 0.3 + sun 0.7
+        {Vec3(0, 0, -1), 66, 88},    // light from behind the cube: ambient only
+    };
+    for (const Case& k : cases) {
+        SceneView v = plainView();
+        v.sun->direction = k.sunTravels;
+        auto mat = makeMaterial(Vec4(1, 0, 0, 1));
+        mat->glossiness = 0.0f;
+        v.items.push_back(item(makeCube(1.0f), mat, glm::translate(Mat4(1.0f), Vec3(0, 0, 4))));
+        auto px = draw(v);
+        if (k.sunTravels.z > 0) writePng(px, "cube.png");
+        const Pixel c = at(px, kWidth / 2, kHeight / 2);
+        EXPECT_GE(c.r, k.minRed);
+        EXPECT_LE(c.r, k.maxRed);
+        EXPECT_LT(c.g, 10);
+        EXPECT_EQ(stats.objectsDrawn, 1);
+        EXPECT_GT(at(px, 5, kHeight / 2).g, 100);  // off to the side: sky
+    }
+}
+
+TEST_F(SceneDrawing, BackFacesAreCulledUnlessDoubleSided) {
+    struct Case {
+        bool towardsCamera, doubleSided, visible;
+    } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}};
+    for (const Case& k : cases) {
+        SceneView v = plainView();
+        auto mat = makeMaterial(Vec4(1, 1, 1, 1));
+        mat->unlit = true;
+        mat->doubleSided = k.doubleSided;
+        v.items.push_back(item(makeQuad(2.0f, k.towardsCamera), mat, glm::translate(Mat4(1.0f), Vec3(0, 0, 4))));
+        auto px = draw(v);
+        const Pixel c = at(px, kWidth / 2, kHeight / 2);
+        EXPECT_EQ(c.r > 240 && c.b > 240, k.visible) << "towards=" << k.towardsCamera << " doubleSided=" << k.doubleSided;
+    }
+}
+
+TEST_F(SceneDrawing, UpsideDownCopyAndMirrorCameraStillShowFrontFaces) {
+    auto mat = makeMaterial(Vec4(1, 1, 1, 1));
+    mat->unlit = true;
+    const Mat4 flipped = glm::scale(glm::translate(Mat4(1.0f), Vec3(0, 0, 4)), Vec3(1, -1, 1));
+    for (bool mirrorCamera : {false, true}) {
+        SceneView v = plainView();
+        v.cameras[0].mirror = mirrorCamera;
+        v.items.push_back(item(makeQuad(2.0f, true), mat, flipped));
+        auto px = draw(v);
+        const Pixel c = at(px, kWidth / 2, kHeight / 2);
+        EXPECT_GT(c.r, 240) << "mirror camera " << mirrorCamera;
+    }
+}
+
+TEST_F(SceneDrawing, MirrorCameraFlipsThePicture) {
+    auto mat = makeMaterial(Vec4(1, 0, 0, 1));
+    mat->unlit = true;
+    SceneView v = plainView();
+    v.items.push_back(item(makeCube(1.0f), mat, glm::translate(Mat4(1.0f), Vec3(1.2f, 0, 4))));  // to the right
+    auto px = draw(v);
+    EXPECT_GT(at(px, kWidth * 3 / 4, kHeight / 2).r, 200);
+    EXPECT_LT(at(px, kWidth / 4, kHeight / 2).r, 50);
+    v.cameras[0].mirror = true;
+    px = draw(v);
+    EXPECT_GT(at(px, kWidth / 4, kHeight / 2).r, 200);
+}
+
+TEST_F(SceneDrawing, DecalMaterialIsBlendedOverTheLastSubmesh) {
+    SceneView v = plainView();
+    auto body = makeMaterial(Vec4(0, 0, 1, 1));
+    body->unlit = true;
+    auto decal = makeMaterial(Vec4(1, 0, 0, 0.5f));
+    decal->unlit = true;
+    decal->blend = engine::Material::Blend::Alpha;
+    auto mesh = makeQuad(2.0f, true);
+    const Mat4 at4 = glm::translate(Mat4(1.0f), Vec3(0, 0, 4));
+    v.items.push_back(item(mesh, body, at4));
+    DrawItem over = item(mesh, decal, at4);
+    over.overlay = true;
+    v.items.push_back(over);
+    auto px = draw(v);
+    const Pixel c = at(px, kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(c.r, 128, 8);
+    EXPECT_NEAR(c.b, 128, 8);
+}
+
+TEST_F(SceneDrawing, GlossyFloorLetsTheCopyBelowShowThrough) {
+    SceneView v = plainView();
+    v.cameras[0].position = Vec3(0, 2, 0);
+    v.cameras[0].rotation = glm::angleAxis(glm::radians(35.0f), Vec3(1, 0, 0));  // looking down at the floor
+    auto floorMat = makeMaterial(Vec4(0.2f, 0.2f, 0.2f, 1));
+    floorMat->unlit = true;
+    floorMat->reflectivity = 0.6f;
+    floorMat->doubleSided = true;
+    // Floor: a big quad lying in y = 0.
+    const Mat4 floorModel = glm::rotate(glm::translate(Mat4(1.0f), Vec3(0, 0, 4)), glm::radians(90.0f), Vec3(1, 0, 0));
+    v.items.push_back(item(makeQuad(40.0f, true), floorMat, floorModel));
+    auto px = draw(v);
+    const Pixel plain = at(px, kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(plain.r, 51, 6);  // the floor's own colour where nothing stands below
+    auto red = makeMaterial(Vec4(1, 0, 0, 1));
+    red->unlit = true;
+    v.items.push_back(item(makeCube(1.0f), red, glm::translate(Mat4(1.0f), Vec3(0, -0.6f, 2.9f))));
+    px = draw(v);
+    writePng(px, "reflection.png");
+    const Pixel mirrored = at(px, kWidth / 2, kHeight / 2);
+    EXPECT_GT(mirrored.r, 120);  // about 0.6 red + 0.4 floor
+    EXPECT_LT(mirrored.r, 200);
+}
+
+TEST_F(SceneDrawing, SecondCameraDrawsInItsOwnCorner) {
+    SceneView v = plainView();
+    auto mat = makeMaterial(Vec4(1, 0, 0, 1));
+    mat->unlit = true;
+    v.items.push_back(item(makeCube(1.0f), mat, glm::translate(Mat4(1.0f), Vec3(0, 0, -4))));  // behind the main camera
+    engine::gles3::CameraView rear = frontCamera();
+    rear.rotation = glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0));
+    rear.viewport = Vec4(0.7f, 0.7f, 0.25f, 0.25f);
+    rear.depth = 1;
+    v.cameras.push_back(rear);
+    auto px = draw(v);
+    writePng(px, "picture_in_picture.png");
+    // The small view's centre, in rows from the top: y = (1 - 0.825) * H.
+    const Pixel inset = at(px, static_cast<int>(0.825f * kWidth), static_cast<int>(0.175f * kHeight));
+    EXPECT_GT(inset.r, 200);
+    EXPECT_LT(at(px, kWidth / 2, kHeight / 2).r, 50);
+}
+
+TEST_F(SceneDrawing, ManyMarksSharingAMaterialCostOneDrawCall) {
+    auto markMat = makeMaterial(Vec4(0.1f, 0.1f, 0.1f, 1));
+    markMat->unlit = true;
+    SceneView v = plainView();
+    v.cameras[0].position = Vec3(0, 3, 0);
+    v.cameras[0].rotation = glm::angleAxis(glm::radians(30.0f), Vec3(1, 0, 0));
+    auto addMarks = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            auto m = std::make_shared<engine::Mesh>();
+            const float z = 2.0f + i * 0.01f;
+            m->vertices = {{0.2f, 0, z}, {-0.2f, 0, z}, {-0.2f, 0, z + 0.01f}, {0.2f, 0, z + 0.01f}};
+            m->normals.assign(4, Vec3(0, 1, 0));
+            m->uv = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+            m->submeshes.push_back({0, 1, 2, 2, 3, 0});
+            v.items.push_back(item(m, markMat, Mat4(1.0f)));
+        }
+    };
+    addMarks(0, 10);
+    draw(v);
+    const int fewCalls = stats.drawCalls;
+    addMarks(10, 2000);
+    auto px = draw(v);
+    EXPECT_EQ(fewCalls, 1 + 10);     // the sky, then ten marks one by one
+    EXPECT_EQ(stats.drawCalls, 1 + 1);  // the sky, then one batch of 2000
+    const int rebuilds = scene.batcher().rebuilds();
+    addMarks(2000, 2100);  // marks are only added: the batch grows without a rebuild
+    draw(v);
+    EXPECT_EQ(scene.batcher().rebuilds(), rebuilds);
+    EXPECT_EQ(stats.objectsDrawn, 2100);
+    EXPECT_LT(at(px, kWidth / 2, kHeight * 3 / 4).g, 60);  // the strip is on the road in front
+}
+
+}  // namespace
+}  // namespace e2e
