@@ -149,8 +149,11 @@ GameObject* World::find(std::string_view name) const {
 }
 
 void World::freeDestroyed() {
-    const auto gone = std::remove_if(objects_.begin(), objects_.end(),
-                                     [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    if (std::none_of(objects_.begin(), objects_.end(), [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }))
+        return;
+    // A partition, not remove_if: the destroyed objects must still be there to be unlinked.
+    const auto gone = std::stable_partition(objects_.begin(), objects_.end(),
+                                            [](const std::unique_ptr<GameObject>& o) { return !o->destroyed_; });
     if (gone == objects_.end()) return;
     // Unlink the whole batch first so that no destructor sees a half-freed neighbour.
     for (auto it = gone; it != objects_.end(); ++it) (*it)->transform().setParent(nullptr, false);
