@@ -62,13 +62,19 @@ TEST(HudLayout, EveryRectangleOnCommonScreens) {
     }
 }
 
-TEST(HudLayout, GaugeSitsBetweenTheButtonsAndThePivotAtItsCentre) {
+TEST(HudLayout, GearButtonsMirrorEachOtherAboutTheGauge) {
+    // Any width, any aspect: the down button is the up button's mirror image about the
+    // screen's vertical centre line, and the needle turns about the dial's centre.
     for (float W : {800.0f, 1280.0f, 2400.0f}) {
-        const HudLayout l = HudLayout::compute(W, W * 0.5625f);
-        EXPECT_LT(l.shiftDownButton.x + l.shiftDownButton.width, l.gauge.x);
-        EXPECT_LT(l.gauge.x + l.gauge.width, l.shiftUpButton.x);
-        EXPECT_NEAR(l.gauge.center().x, l.needlePivot.x, 1e-3f);
-        EXPECT_NEAR(l.gauge.center().y, l.needlePivot.y, 1e-3f);
+        for (float H : {W * 0.5625f, W * 1.7777778f}) {
+            const HudLayout l = HudLayout::compute(W, H);
+            EXPECT_NEAR(l.shiftDownButton.center().x + l.shiftUpButton.center().x, W, 1e-3f * W);
+            EXPECT_EQ(l.shiftDownButton.y, l.shiftUpButton.y);
+            EXPECT_NEAR(l.gauge.center().x, 0.5f * W, 1e-3f);
+            EXPECT_NEAR(l.shiftUpButton.y + l.shiftUpButton.height, H, 1e-3f);  // on the bottom edge
+            EXPECT_NEAR(l.gauge.center().x, l.needlePivot.x, 1e-3f);
+            EXPECT_NEAR(l.gauge.center().y, l.needlePivot.y, 1e-3f);
+        }
     }
 }
 
