@@ -1,0 +1,18 @@
+#include "screens/requirement_gui.h"
+
+#include "screens/gui_tekst.h"
+#include "screens/my_gui.h"
+#include "screens/screen_common.h"
+
+void RequirementGUI::start() {
+    GUITekst::SetLanguage();
+    skin = screens::LoadSkin(kSkinPath);
+    screens::LoadSceneOnce("SHOWROOM");
+}
+
+void RequirementGUI::onGUI() {
+    MyGUI::Scale();
+    engine::Gui::label({0.0f, 0.0f, 1280.0f, 720.0f},
+                       meetsrequirements ? GUITekst::loading() : GUITekst::minimumrequirements(),
+                       skin->custom(0));
+}

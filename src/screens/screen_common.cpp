@@ -1,0 +1,38 @@
+#include "screens/screen_common.h"
+
+#include "engine/platform/platform.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/texture.h"
+#include "engine/scene/world.h"
+
+namespace screens {
+
+std::shared_ptr<engine::Skin> LoadSkin(std::string_view path) {
+    if (auto skin = engine::Resources::load<engine::Skin>(path)) return skin;
+    return engine::Skin::makeDefault();
+}
+
+std::shared_ptr<engine::Texture> LoadTexture(std::string_view path) {
+    return engine::Resources::load<engine::Texture>(path);
+}
+
+float ScreenW() { return static_cast<float>(engine::Screen::width()); }
+float ScreenH() { return static_cast<float>(engine::Screen::height()); }
+
+void SetFontSize(engine::Style& style, float fraction, float W) {
+    style.fontSize = static_cast<int>(fraction * W);
+}
+
+bool SceneLoading() { return engine::world().loadInProgress(); }
+
+bool LoadSceneOnce(const std::string& scene) {
+    if (SceneLoading()) return false;
+    return engine::world().loadSceneAsync(scene);
+}
+
+void DrawTexture(const engine::Rect& r, const std::shared_ptr<engine::Texture>& t,
+                 engine::ScaleMode mode, bool alphaBlend) {
+    if (t) engine::Gui::drawTexture(r, t, mode, alphaBlend);
+}
+
+}  // namespace screens
