@@ -13,6 +13,7 @@
 // paint palette and the scene names of the three tracks.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "progress/color.h"
@@ -53,8 +54,8 @@ public:
     static constexpr Color yellow{0.6f, 0.6f, 0.0f, 1.0f};
 
     // Model resource path by car id, decal material path by decal number.
-    static const std::array<std::string, 11> autoModelFile;
-    static const std::array<std::string, 10> decalFile;
+    static const std::array<std::string_view, 11> autoModelFile;
+    static const std::array<std::string_view, 10> decalFile;
     // Highest decal and spoiler numbers the car accepts when it clamps a request.
     static constexpr int decalCount = 8;
     static constexpr int spoilerCount = 6;

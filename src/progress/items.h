@@ -9,6 +9,7 @@
 // value, itemID empty) instead of reading outside the table.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "progress/color.h"
@@ -17,39 +18,39 @@
 class Items {
 public:
     // Kind 0: decals.
-    static const std::array<std::string, 8> ITEMS_NAME_0;
-    static const std::array<std::string, 8> itemID_0;
+    static const std::array<std::string_view, 8> ITEMS_NAME_0;
+    static const std::array<std::string_view, 8> itemID_0;
     static const std::array<float, 8> performanceGain_0;
-    static const std::string itemType_0;
+    static const std::string_view itemType_0;
     static constexpr bool mult_type_0 = false;
 
     // Kind 1: spoilers.
-    static const std::array<std::string, 7> ITEMS_NAME_1;
-    static const std::array<std::string, 7> itemID_1;
+    static const std::array<std::string_view, 7> ITEMS_NAME_1;
+    static const std::array<std::string_view, 7> itemID_1;
     static const std::array<float, 7> performanceGain_1;
-    static const std::string itemType_1;
+    static const std::string_view itemType_1;
     static constexpr bool mult_type_1 = false;
 
     // Kind 2: paint colours, black first, then white; boje_2 is the paint palette.
-    static const std::array<std::string, 8> ITEMS_NAME_2;
-    static const std::array<std::string, 8> itemID_2;
+    static const std::array<std::string_view, 8> ITEMS_NAME_2;
+    static const std::array<std::string_view, 8> itemID_2;
     static const std::array<float, 8> performanceGain_2;
     static const std::array<Color, 8> boje_2;
-    static const std::string itemType_2;
+    static const std::string_view itemType_2;
     static constexpr bool mult_type_2 = false;
 
     // Kind 3: performance parts, any number per car.
-    static const std::array<std::string, 5> ITEMS_NAME_3;
-    static const std::array<std::string, 5> itemID_3;
+    static const std::array<std::string_view, 5> ITEMS_NAME_3;
+    static const std::array<std::string_view, 5> itemID_3;
     static const std::array<float, 5> performanceGain_3;
-    static const std::string itemType_3;
+    static const std::string_view itemType_3;
     static constexpr bool mult_type_3 = true;
 
     // Kind 4: engine entries (the blower), prefixes "400".."410".
-    static const std::array<std::string, 11> ITEMS_NAME_4;
-    static const std::array<std::string, 11> itemID_4;
+    static const std::array<std::string_view, 11> ITEMS_NAME_4;
+    static const std::array<std::string_view, 11> itemID_4;
     static const std::array<float, 11> performanceGain_4;
-    static const std::string itemType_4;
+    static const std::string_view itemType_4;
     static constexpr bool mult_type_4 = false;
 
     static constexpr int kItemsPerCar = 39;

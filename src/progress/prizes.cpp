@@ -1,0 +1,50 @@
+#include "progress/prizes.h"
+
+#include <algorithm>
+
+#include "engine/core/random.h"
+#include "screens/gui_tekst.h"
+
+void Prizes::rewardPlayer() {
+    if (bp.FinishedGame()) {
+        prizeString = GUITekst::gameover();
+        return;
+    }
+
+    const int car = bp.playerCar();
+    std::vector<GameItem> candidates = it.getAllItems(car);
+    // Engine entries stay candidates only while nothing at all is unlocked, so the engine
+    // can be the very first prize of a game and never a later one.
+    for (const GameItem& unlocked : bp.getListOfUnlockedItems()) {
+        std::erase_if(candidates, [&](const GameItem& g) {
+            return g.itemID == unlocked.itemID || g.type == "engine";
+        });
+    }
+
+    if (!candidates.empty()) {
+        // Half-open range 0 .. n-1: while two or more remain the last candidate cannot be
+        // drawn; it comes only when it is the last one left.
+        const int n = static_cast<int>(candidates.size());
+        const GameItem pick = candidates[static_cast<std::size_t>(engine::Random::range(0, n - 1))];
+        if (pick.type == "color" || pick.type == "decal") {
+            // Colours and decals come as a whole group.
+            for (const GameItem& g : candidates)
+                if (g.type == pick.type) bp.addToListOfUnlockedItems(g);
+            prizeString = pick.type == "color" ? GUITekst::unlockedcolor() : GUITekst::unlockedecals();
+            return;
+        }
+        bp.addToListOfUnlockedItems(pick);
+        if (pick.type == "parts")
+            prizeString = GUITekst::unlockedperformance();
+        else if (pick.type == "spoiler")
+            prizeString = GUITekst::unlockedspoiler();
+        else if (pick.type == "engine")
+            prizeString = GUITekst::unlockedengine();
+        else
+            prizeString = GUITekst::unlockedunknown();
+        return;
+    }
+
+    // Nothing of this car is left: the prize is the next car.
+    prizeString = bp.AddCar(car + 1) ? GUITekst::unlockednewcar() : GUITekst::needtoplaywithnewcar();
+}
