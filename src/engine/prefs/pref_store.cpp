@@ -346,6 +346,7 @@ PrefsState& prefs() {
 }  // namespace
 
 void Prefs::open(const std::string& path) {
+    if (path.empty()) Log::warning("prefs: no store path given; values are kept in memory only");
     auto fresh = std::make_unique<PrefStore>(path);
     std::lock_guard lock(prefs().mutex);
     prefs().store = std::move(fresh);
