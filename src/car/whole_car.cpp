@@ -1,0 +1,127 @@
+#include "car/whole_car.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_time.h"
+#include "engine/core/random.h"
+#include "engine/scene/game_object.h"
+
+namespace {
+constexpr float kFlywheel = 100.0f;      // engine-speed step passed to the engine model
+constexpr float kUnitsPerKmhSecond = 0.22f;
+constexpr int kShiftDelaySteps = 10;     // the throttle reopens when the timer passes this
+}  // namespace
+
+WholeCar::WholeCar() : tyreSmokePath("tyresmoke/tyresmoke") {}
+
+void WholeCar::UpdateCarTransform() {
+    if (pause) return;
+
+    RPM = ce.GetRpmFlywheel(speedKMH, gasON, gear, kFlywheel);
+    if (isOponent) RPMFast = ce.GetRpmFromWheel(speedKMH, gear);
+
+    float v;
+    if (breaksON) {
+        // Braking ignores throttle, gear and drag.
+        if (speedKMH > 0.0f) {
+            acceleration = 2.0f;
+            v = std::max(0.0f, speedKMH - 2.0f);
+        } else {
+            acceleration = 0.0f;
+            v = 0.0f;
+        }
+    } else {
+        const float t = ce.GetTorque(RPM, gasON, gear);
+        // Per step, not scaled by the step's duration.
+        const float a = (t * power / 300.0f - airRes.GetAirResistanceN(speedKMH)) * 0.0044f;
+        acceleration = a;
+        v = speedKMH + a;
+    }
+    speedKMH = v;
+
+    RotateWheels(speedKMH);
+    FlameControl(RPM);
+
+    speedTransform = speedKMH * engine::Time::fixedDeltaTime() * kUnitsPerKmhSecond;
+    if (Car) Car->transform().translate(engine::Vec3(0.0f, 0.0f, speedTransform));
+
+    ShiftDelay();
+
+    const bool c = SmokeSquilingTyreTracksCondition();
+    SmokeTracks(c);
+
+    if (sound && Car) fmz.CarSoundUpdate(gasON, RPM, c, Car->transform().position());
+}
+
+void WholeCar::changeGear(int to) {
+    gasON = false;
+    isshifting = true;
+    gear = to;
+    if (hasturbo) fmz.BlowOffValve();
+}
+
+void WholeCar::shiftUP() {
+    if (gear > 6) return;
+    changeGear(gear + 1);
+}
+
+void WholeCar::shiftDOWN() {
+    if (gear <= 0) return;
+    changeGear(gear - 1);
+}
+
+void WholeCar::setGear(int g) {
+    if (g >= 0 && g <= 6) gear = g;
+}
+
+void WholeCar::PauseGame(bool on) {
+    fmz.PauseSoud(on);
+    pause = on;
+}
+
+void WholeCar::releaseFMOD() { fmz.releaseFMOD(); }
+
+void WholeCar::RotateWheels(float speed) {
+    if (!fl || !fr || !rl || !rr) return;
+    const float degrees = engine::Time::fixedDeltaTime() * speed * 100.0f;
+    for (engine::GameObject* w : {fl, fr, rl, rr}) w->transform().rotateLocal(engine::Vec3(1.0f, 0.0f, 0.0f), degrees);
+}
+
+void WholeCar::FlameControl(float rpm) {
+    bool show = false;
+    if (rpm > 6000.0f) {
+        // About 1 step in 4 above 6000 rpm, 1 in 3 above 7000, 1 in 2 above 8000, every
+        // step above 9000. Past 12000 the count goes negative, which also shows the flame.
+        // Looks only: the cosmetic stream, so the flame never shifts a race's draws.
+        const float count = std::clamp(11.0f - rpm / 1000.0f, -1.0f, 11.0f);
+        const int n = static_cast<int>(std::trunc(count));
+        show = engine::CosmeticRandom::range(0, n) == 0;
+    }
+    FlameSetActive(show);
+}
+
+void WholeCar::FlameSetActive(bool onOff) {
+    if (flame) flame->setActive(onOff);
+}
+
+void WholeCar::ShiftDelay() {
+    if (!isshifting) return;
+    ++timer;
+    if (timer > kShiftDelaySteps) {
+        isshifting = false;
+        gasON = true;
+        timer = 0;
+    }
+}
+
+bool WholeCar::SmokeSquilingTyreTracksCondition() const { return (breaksON || gear == 1) && speedKMH > 5.0f; }
+
+void WholeCar::SmokeTracks(bool onoff) {
+    if (rl) trackLeft.TyreTracksRefresh(rl->transform().position(), onoff);
+    if (rr) trackRight.TyreTracksRefresh(rr->transform().position(), onoff);
+    if (tyreSmoke0 && tyreSmoke1) {
+        for (engine::GameObject* s : {tyreSmoke0, tyreSmoke1})
+            if (auto* e = s->getComponent<engine::ParticleEmitter>()) e->emitting = onoff;
+    }
+}
