@@ -6,7 +6,11 @@
 #include "engine/scene/script.h"
 #include "screens/game_over.h"
 #include "screens/ldrbrd.h"
+#include "screens/main_script.h"
+#include "screens/pos_scr.h"
 #include "screens/requirement_gui.h"
+#include "screens/tune_script.h"
+#include "screens/win_scr.h"
 
 namespace {
 template <class T>
@@ -16,6 +20,10 @@ void add(const char* name) {
 }  // namespace
 
 void registerScreenScripts() {
+    add<MainScript>("MainScript");
+    add<TuneScript>("TuneScript");
+    add<win_scr>("win_scr");
+    add<POS_SCR>("POS_SCR");
     add<RequirementGUI>("RequirementGUI");
     add<GameOver>("GameOver");
     add<ldrbrd>("ldrbrd");

@@ -1,0 +1,132 @@
+#include "screens/pos_scr.h"
+
+#include "car/game_sounds.h"
+#include "car/menu_music.h"
+#include "engine/core/game_time.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/world.h"
+#include "progress/database_static.h"
+#include "screens/gui_tekst.h"
+#include "screens/my_gui.h"
+#include "screens/screen_common.h"
+
+void POS_SCR::start() {
+    scrw = screens::ScreenW();
+    scrh = screens::ScreenH();
+    skin = screens::LoadSkin("settings/skin");
+    bck = screens::LoadTexture("settings/background");
+    gaugekmh = DatabaseStatic::GetGaugeKMH();
+    enginesound = DatabaseStatic::GetEngineSound();
+    beepsound = DatabaseStatic::GetBeepSound();
+    menumusic = DatabaseStatic::GetMenuMusic();
+}
+
+void POS_SCR::update() {
+    if (engine::Input::backKeyDown()) ExitSettings();
+}
+
+void POS_SCR::ExitSettings() {
+    GameSounds::Beep();
+    screens::LoadSceneOnce("SHOWROOM");
+}
+
+void POS_SCR::onGUI() {
+    screens::DrawTexture({0.0f, 0.0f, scrw, scrh}, bck);
+    if (screens::SceneLoading()) {
+        MyGUI::LoadingLabel(skin->custom(6));
+        return;
+    }
+    // Tried in this order, so a panel opened from the menu is drawn in the same pass.
+    if (mod == mode::main_menu) GUIMainMenu();
+    if (mod == mode::game_settings) GUIGameSettings();
+    if (mod == mode::game_instructions) GUIGameInstructions();
+}
+
+void POS_SCR::GUIMainMenu() {
+    const float W = scrw;
+    const float H = scrh;
+    if (engine::Input::touchCount() > 0)
+        scrollPosition.y += engine::Input::touch(0).deltaPosition.y * engine::Time::deltaTime() * 100.0f;
+
+    engine::Gui::setSkin(skin);
+    scrollPosition = engine::Gui::beginScrollView({0.0f, 0.0f, W, 0.8f * H}, scrollPosition,
+                                                  {0.0f, 0.0f, 0.9f * W, 1.3f * H});
+    engine::Style& style = skin->custom(4);
+    const float left = W / 2.0f - 0.3f * W;
+    const float bw = 0.6f * W;
+    const float bh = 0.11f * W;
+    auto top = [&](int k) { return 0.01f * H + static_cast<float>(k) * (0.11f * W + 0.06f * H); };
+
+    if (MyGUI::Button(left, top(0), bw, bh, GUITekst::gamesettings(), style)) mod = mode::game_settings;
+    if (MyGUI::Button(left, top(1), bw, bh, GUITekst::gameinstructions(), style)) mod = mode::game_instructions;
+    if (MyGUI::Button(left, top(2), bw, bh, GUITekst::leaderBoard(), style)) myLeaderBoard.StartLeaderBoard();
+    if (MyGUI::Button(left, top(3), bw, bh, GUITekst::switchaccount(), style)) myLeaderBoard.Logout();
+    if (MyGUI::Button(left, top(4), bw, bh, GUITekst::saveloadgame(), style)) myLeaderBoard.ShowSelectUI();
+    engine::Gui::endScrollView();
+
+    BackButton();
+}
+
+void POS_SCR::ApplyMenuMusic() {
+    engine::GameObject* o = engine::findObject("menumusic");
+    MenuMusic* music = o ? o->getComponent<MenuMusic>() : nullptr;
+    if (!music) return;  // no music object: only the stored setting changes
+    if (menumusic)
+        music->StartMusic();
+    else
+        music->StopMusic();
+}
+
+void POS_SCR::GUIGameSettings() {
+    const float W = scrw;
+    const float H = scrh;
+    engine::Style& style = skin->custom(4);
+    auto top = [&](int k) { return 0.0694f * H + static_cast<float>(k) * (0.0781f * W + 0.0416f * H); };
+    const float rowH = 0.0781f * W;
+    const float labelX = 0.17f * W;
+    const float labelW = 0.39f * W;
+    const float buttonX = 0.17f * W + 0.39f * W + 0.1f * W;
+    const float buttonW = 0.2f * W;
+    auto onOff = [](bool on) -> decltype(GUITekst::on()) { return on ? GUITekst::on() : GUITekst::off(); };
+
+    engine::Gui::label({labelX, top(0), labelW, rowH}, GUITekst::menumusic(), style);
+    if (MyGUI::Button(buttonX, top(0), buttonW, rowH, onOff(menumusic), style)) {
+        menumusic = !menumusic;
+        DatabaseStatic::SetMenuMusic(menumusic);
+        ApplyMenuMusic();
+    }
+    engine::Gui::label({labelX, top(1), labelW, rowH}, GUITekst::enginesound(), style);
+    if (MyGUI::Button(buttonX, top(1), buttonW, rowH, onOff(enginesound), style)) {
+        enginesound = !enginesound;
+        DatabaseStatic::SetEngineSound(enginesound);
+    }
+    engine::Gui::label({labelX, top(2), labelW, rowH}, GUITekst::gauge(), style);
+    if (MyGUI::Button(buttonX, top(2), buttonW, rowH, gaugekmh ? GUITekst::kmh() : GUITekst::MPH(), style)) {
+        gaugekmh = !gaugekmh;
+        DatabaseStatic::SetGaugeKMH(gaugekmh);
+    }
+    engine::Gui::label({labelX, top(3), labelW, rowH}, GUITekst::beep(), style);
+    if (MyGUI::Button(buttonX, top(3), buttonW, rowH, onOff(beepsound), style)) {
+        beepsound = !beepsound;
+        DatabaseStatic::SetBeepSound(beepsound);
+    }
+    BackButton();
+}
+
+void POS_SCR::GUIGameInstructions() {
+    engine::Style& style = skin->custom(8);
+    screens::SetFontSize(style, 0.05f, scrw);
+    engine::Gui::label({0.0f, 0.0f, scrw, 0.72f * scrh}, GUITekst::instructionstext(), style);
+    BackButton();
+}
+
+void POS_SCR::BackButton() {
+    engine::Style& style = skin->custom(4);
+    screens::SetFontSize(style, 0.05f, scrw);
+    if (MyGUI::Button(0.0f, scrh - 0.09f * scrw, 0.3f * scrw, 0.09f * scrw, GUITekst::back(), style)) {
+        if (mod == mode::main_menu)
+            ExitSettings();
+        else
+            mod = mode::main_menu;
+    }
+}

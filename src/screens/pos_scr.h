@@ -1,0 +1,45 @@
+#pragma once
+// The settings screen, scene "SETTINGS" (and its alias "POSTAVKE"): a scrolling main menu
+// (game settings, instructions, leaderboard, switch account, save/load game), the panel of
+// four switches stored at once when pressed, and the instructions. BACK goes from a panel to
+// the menu and from the menu to the showroom; the back key goes to the showroom from anywhere.
+#include <memory>
+
+#include "engine/gui/gui.h"
+#include "engine/scene/script.h"
+#include "online/my_leader_board.h"
+
+namespace engine {
+class Texture;
+}
+
+class POS_SCR : public engine::Script {
+public:
+    enum class mode { main_menu, game_settings, game_instructions };
+
+    MyLeaderBoard myLeaderBoard;
+    engine::Vec2 scrollPosition{0.0f};
+    std::shared_ptr<engine::Texture> bck;
+    std::shared_ptr<engine::Skin> skin;
+    mode mod = mode::main_menu;
+    bool gaugekmh = true;
+    bool enginesound = true;
+    bool beepsound = true;
+    bool menumusic = true;
+    float scrw = 100.0f;
+    float scrh = 100.0f;
+
+    void start() override;
+    void update() override;
+    void onGUI() override;
+
+    void ExitSettings();
+    void BackButton();
+    void GUIMainMenu();
+    void GUIGameSettings();
+    void GUIGameInstructions();
+
+private:
+    // Starts or stops the music on the persistent "menumusic" object, when there is one.
+    void ApplyMenuMusic();
+};

@@ -1,0 +1,104 @@
+#include "screens/win_scr.h"
+
+#include <climits>
+
+#include "car/game_sounds.h"
+#include "engine/core/random.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/world.h"
+#include "progress/database_static.h"
+#include "screens/gui_tekst.h"
+#include "screens/my_gui.h"
+#include "screens/screen_common.h"
+
+void win_scr::start() {
+    scrw = screens::ScreenW();
+    scrh = screens::ScreenH();
+    const int carID = bp.playerCar();
+    background = screens::LoadTexture("settings/background");
+    skin = screens::LoadSkin("settings/skin");
+
+    const std::string winner = bp.GetWinner();
+    if (winner == "PLAYER") {
+        winer = Winer::player;
+        const int won = DatabaseStatic::GetRacesWon();
+        if (won < INT_MAX) DatabaseStatic::SetRacesWon(won + 1);
+        if (carID != 10 || bp.FinishedGame()) {
+            guiON = true;
+            ng.rewardPlayer();
+        } else {
+            // The first win with the last car ends the game; no prize.
+            bp.FinishedGame(true);
+            engine::world().loadScene("gameover");
+        }
+    } else if (winner == "NOONE") {
+        guiON = true;
+        winer = Winer::canceled;
+    } else if (winner == "OPONENT") {
+        guiON = true;
+        if (bp.IsOwnerOfCar(carID + 1))
+            winer = Winer::oponent_unused_car;
+        else if (AreThereAnyUnusedPerformanceParts(carID))
+            winer = Winer::oponent_unused_upgrades;
+        else
+            winer = Winer::oponent;
+    }
+    // Any other record leaves the screen blank; the back key still leads out.
+}
+
+bool win_scr::AreThereAnyUnusedPerformanceParts(int carID) {
+    int unlocked = 0;
+    for (const GameItem& gi : bp.getListOfUnlockedItems())
+        if (gi.autoID == carID && gi.type == "parts") ++unlocked;
+    int installed = 0;
+    for (const GameItem& gi : bp.getListOfInstalledParts(carID))
+        if (gi.type == "parts") ++installed;
+    return installed < unlocked;
+}
+
+void win_scr::ExitToShowroom() {
+    if (screens::SceneLoading()) return;
+    GameSounds::Beep();
+    screens::LoadSceneOnce("SHOWROOM");
+}
+
+void win_scr::update() {
+    if (engine::Input::backKeyDown()) ExitToShowroom();
+}
+
+void win_scr::onGUI() {
+    if (!guiON) return;
+    screens::DrawTexture({0.0f, 0.0f, scrw, scrh}, background);
+    if (screens::SceneLoading()) {
+        MyGUI::LoadingLabel(skin->custom(6));
+        return;
+    }
+    engine::Style& style = skin->custom(4);
+    screens::SetFontSize(style, 0.04f, scrw);
+
+    const engine::Rect headline{0.0f, 0.0f, scrw, scrw * 0.15f};
+    switch (winer) {
+        case Winer::player: engine::Gui::label(headline, ng.prizeString, style); break;  // GetReward() without the copy
+        case Winer::oponent: engine::Gui::label(headline, GUITekst::youlost(), style); break;
+        case Winer::canceled: engine::Gui::label(headline, GUITekst::racecanceled(), style); break;
+        case Winer::oponent_unused_upgrades:
+            engine::Gui::label(headline, GUITekst::youlosttryusingupgrades(), style);
+            break;
+        case Winer::oponent_unused_car:
+            engine::Gui::label(headline, GUITekst::youlosttryusingupgengine(), style);
+            break;
+    }
+
+    const float nextW = scrw * 0.3125f;
+    const float nextH = scrw * 0.1171f;
+    if (engine::Gui::button({scrw / 2.0f - nextW / 2.0f, scrh / 2.0f - nextH / 2.0f, nextW, nextH},
+                            GUITekst::nextrace(), style) &&
+        !screens::SceneLoading()) {
+        GameSounds::Beep();
+        const int r = engine::Random::range(0, 3);
+        screens::LoadSceneOnce(r == 0 ? bp.levelCity() : r == 1 ? bp.levelKanal() : bp.levelTunel());
+    }
+    if (engine::Gui::button({0.0f, scrh - scrw * 0.1171f, scrw * 0.39f, scrw * 0.1171f},
+                            GUITekst::showroom(), style))
+        ExitToShowroom();
+}
