@@ -1,5 +1,14 @@
 #include "race/race_scripts.h"
 
-#include "engine/scene/script.h"
+#include <memory>
 
-void registerRaceScripts() {}
+#include "engine/scene/script.h"
+#include "race/my_player.h"
+#include "race/oponent.h"
+#include "race/rotation_cube.h"
+
+void registerRaceScripts() {
+    engine::ScriptRegistry::add("MyPlayer", [] { return std::make_unique<MyPlayer>(); });
+    engine::ScriptRegistry::add("Oponent", [] { return std::make_unique<Oponent>(); });
+    engine::ScriptRegistry::add("rotationCube", [] { return std::make_unique<rotationCube>(); });
+}

@@ -1,0 +1,224 @@
+#include "race/my_player.h"
+
+#include <limits>
+
+#include "car/car_parameters.h"
+#include "car/menu_music.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/platform/platform.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/world.h"
+#include "progress/database_static.h"
+#include "race/oponent.h"
+
+namespace {
+
+// A required object of the race scene; a missing one is a content error, logged once.
+engine::GameObject* requireObject(const char* name) {
+    engine::GameObject* o = engine::findObject(name);
+    if (!o) engine::Log::error(std::string("Cant find game object named: ") + name);
+    return o;
+}
+
+MenuMusic* menuMusic() {
+    engine::GameObject* o = engine::findObject("menumusic");
+    return o ? o->getComponent<MenuMusic>() : nullptr;
+}
+
+}  // namespace
+
+void MyPlayer::start() {
+    gaugekmh = DatabaseStatic::GetGaugeKMH();
+
+    cameraMirror = requireObject("Camera");
+    showMirror(false);
+
+    // Without a finish line nobody can finish; the race runs until the player quits.
+    if (engine::GameObject* finish = requireObject("finish"))
+        finishLineZ = finish->transform().position().z;
+    else
+        finishLineZ = std::numeric_limits<float>::infinity();
+
+    if (engine::GameObject* script = requireObject("SCRIPT")) {
+        oponent_ = script->getComponent<Oponent>();
+        if (!oponent_) engine::Log::error("Object SCRIPT carries no Oponent");
+    }
+
+    bp.ResetirajWinner();
+
+    shifterSkin = engine::Resources::load<engine::Skin>(rp.ShifterSkin());
+    if (!shifterSkin) shifterSkin = engine::Skin::makeDefault();  // the loader logged why
+    if (shifterSkin->customStyles.size() < 8) {
+        engine::Log::error("GUI skin " + rp.ShifterSkin() + " has fewer than 8 custom styles");
+        shifterSkin->customStyles.resize(8);
+    }
+    clock = engine::Resources::load<engine::Texture>(rp.ResourceSat());
+    needle = engine::Resources::load<engine::Texture>(rp.ShifterNeedle());
+    lightRed = engine::Resources::load<engine::Texture>("gui/shifter/light/lightRed");
+    lightYellow = engine::Resources::load<engine::Texture>("gui/shifter/light/lightYellow");
+    lightGreen = engine::Resources::load<engine::Texture>("gui/shifter/light/lightGreen");
+
+    autoCR = std::make_unique<WholeCar>();
+    cameraMain = std::make_unique<cameraRigging>();
+    readout_.reserve(64);
+    initializePlayer();
+
+    if (MenuMusic* music = menuMusic()) music->StopMusic();
+}
+
+void MyPlayer::initializePlayer() {
+    selectedPlayerCar = bp.playerCar();
+    ready_texture = engine::Resources::load<engine::Texture>("RdySetGo/READY_MESSAGE");
+    set_texture = engine::Resources::load<engine::Texture>("RdySetGo/SET_MESSAGE");
+    go_texture = engine::Resources::load<engine::Texture>("RdySetGo/GO_MESSAGE");
+
+    CarParameters parameters;
+    parameters.active = true;
+    parameters.coliders = true;
+    parameters.fixLeftRight = true;
+    parameters.sound = true;
+    parameters.lights = true;
+    parameters.oponent = false;
+    parameters.carID = selectedPlayerCar;
+    parameters.power = 50.0f;  // assembly replaces it with the real power
+    parameters.position = {1.5f, 0.0f, 0.0f};
+    autoCR->LoadCar(parameters);
+
+    cameraMain->InitializeCamera();
+    cameraMain->FollowObject(autoCR->Car);
+    startSequence("Stoplight", Stoplight());
+}
+
+engine::Sequence MyPlayer::Stoplight() {
+    startedcoorutine = true;
+    autoCR->breaksON = true;
+    co_await engine::wait(1.5f);
+
+    if (!pause) {
+        playerGUI = PlayerGUI::controls;
+        showMirror(true);
+    }
+    co_await engine::wait(1.5f);
+
+    startTextureEnabled = true;
+    shown_texture = ready_texture;
+    autoCR->gasON = true;  // revs in neutral against the limiter
+    autoCR->breaksON = false;
+    co_await engine::wait(1.0f);
+
+    shown_texture = set_texture;
+    co_await engine::wait(0.8f);
+
+    // Only the gear held now counts: a change in the last 0.2 s before GO is allowed.
+    if (autoCR->getGear() > 0) StertedEarlier();
+    co_await engine::wait(0.2f);
+
+    shown_texture = go_texture;
+    startedcoorutine = false;
+    racestarted = true;
+    if (oponent_) oponent_->StartRace();  // also after a false start; it stays on its brakes
+    co_await engine::wait(1.0f);
+
+    startTextureEnabled = false;
+}
+
+void MyPlayer::StertedEarlier() {
+    if (oponent_) oponent_->StopRace();
+    autoCR->gasON = false;
+    autoCR->breaksON = true;
+    playerGUI = PlayerGUI::startedEarlier;
+}
+
+void MyPlayer::fixedUpdate() {
+    if (pause || !autoCR) return;
+    // The camera uses the speed and acceleration of the previous step.
+    cameraMain->refreshKameraTransform(autoCR->speedKMH, autoCR->acceleration);
+    autoCR->UpdateCarTransform();
+}
+
+void MyPlayer::update() {
+    if (engine::Input::backKeyDown()) {
+        playerGUI = PlayerGUI::quit;
+        Pause(true);
+    }
+    // Desktop keys act exactly as the gear buttons, so only while those are drawn.
+    if (playerGUI == PlayerGUI::controls && !engine::world().loadInProgress()) {
+        if (engine::Input::keyDown(engine::Key::Up) || engine::Input::keyDown(engine::Key::W))
+            ShiftUpPressed();
+        if (engine::Input::keyDown(engine::Key::Down) || engine::Input::keyDown(engine::Key::S))
+            ShiftDownPressed();
+    }
+    // Checked once per frame, after the frame's fixed steps; strictly past the line.
+    if (autoCR && autoCR->Car && autoCR->Car->transform().position().z > finishLineZ &&
+        !finishlineBool) {
+        finishlineBool = true;
+        FinishLine();
+    }
+}
+
+void MyPlayer::FinishLine() {
+    if (finished) return;
+    bp.PlayerGotToFinish();  // claims the race only if the opponent has not
+    showMirror(false);
+    finished = true;
+    startSequence("BrakingDelayAtFinish", BrakingDelayAtFinish());
+    startSequence("StartLevel", StartLevel());
+}
+
+engine::Sequence MyPlayer::BrakingDelayAtFinish() {
+    co_await engine::wait(engine::Random::range(0.0f, 0.2f));
+    playerGUI = PlayerGUI::none;
+    autoCR->gasON = false;
+    autoCR->breaksON = true;
+}
+
+engine::Sequence MyPlayer::StartLevel() {
+    co_await engine::wait(3.0f);
+    LoadLevelExit();
+}
+
+void MyPlayer::LoadLevelExit() {
+    // The 3-second exit and the quit dialog's YES must not load two scenes.
+    if (engine::world().loadInProgress()) return;
+    if (MenuMusic* music = menuMusic()) music->StartMusic();
+    engine::world().loadSceneAsync("TROPHEY");
+}
+
+void MyPlayer::Pause(bool on) {
+    if (on) {
+        if (startedcoorutine) {
+            stopSequence("Stoplight");
+            startedcoorutine = false;
+        }
+    } else if (!startedcoorutine && !racestarted) {
+        // Paused during the countdown: it starts again from the beginning.
+        startSequence("Stoplight", Stoplight());
+    }
+    if (autoCR) autoCR->PauseGame(on);
+    showMirror(!on);
+    pause = on;
+    if (oponent_) oponent_->Pause(on);
+}
+
+void MyPlayer::RestartLevel() {
+    if (oponent_) oponent_->RestartRace();
+    autoCR->gasON = false;
+    autoCR->breaksON = false;
+    autoCR->setGear(0);
+    if (autoCR->Car) {
+        engine::Transform& t = autoCR->Car->transform();
+        const engine::Vec3 p = t.position();
+        t.setPosition({p.x, p.y, 0.0f});
+    }
+    // A countdown still running is left alone; racestarted stays as it was.
+    startSequence("Stoplight", Stoplight());
+}
+
+void MyPlayer::onDisable() {
+    if (autoCR) autoCR->releaseFMOD();
+}
+
+void MyPlayer::showMirror(bool on) {
+    if (cameraMirror) cameraMirror->setActive(on);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The player's side of a race scene ("CITY", "CANAL", "TUNEL"). On scene start it builds
+// the player's car and the chase camera and runs the ready-set-go countdown with its
+// false-start check; it steps car and camera on every fixed step, watches the finish line,
+// owns pause, quit and the restart after a false start, and leaves for the result screen.
+// The overlay (gear buttons, rev gauge, read-out, dialogs) is drawn from the same fields in
+// my_player_gui.cpp.
+//
+// Scene content it relies on: "Camera" (mirror camera, shown only while racing), "finish"
+// (its z is the line), "SCRIPT" (carries the Oponent), "PLAYER_KAMERA" (the chase camera),
+// and optionally the persistent "menumusic".
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "car/camera_rigging.h"
+#include "car/whole_car.h"
+#include "engine/gui/gui.h"
+#include "engine/resources/texture.h"
+#include "engine/scene/components.h"
+#include "engine/scene/script.h"
+#include "progress/database.h"
+#include "race/hud_layout.h"
+#include "race/player_gui.h"
+#include "screens/resource_path.h"
+
+class Oponent;
+
+class MyPlayer : public engine::Script {
+public:
+    PlayerGUI playerGUI = PlayerGUI::none;
+    Database bp;
+    bool finished = false;
+    float finishLineZ = 100.0f;
+    std::unique_ptr<WholeCar> autoCR;
+    std::unique_ptr<cameraRigging> cameraMain;
+    engine::GameObject* cameraMirror = nullptr;
+    std::shared_ptr<engine::Texture> lightRed, lightYellow, lightGreen;
+    std::shared_ptr<engine::Skin> shifterSkin;
+    int selectedPlayerCar = 0;
+    std::shared_ptr<engine::Texture> ready_texture, set_texture, go_texture, shown_texture;
+    bool startTextureEnabled = false;
+    std::vector<engine::MeshRenderer*> mesh_renderers;
+    std::shared_ptr<engine::Texture> clock, needle;
+    ResourcePath rp;
+    bool pause = false;
+    bool gaugekmh = true;
+    float shiftinfotimer = 0.0f;  // game time until which the last rating shows
+    int shiftinfo = 0;            // 0 none, 1 bad, 2 good, 3 perfect
+    bool finishlineBool = false;
+    bool startedcoorutine = false;  // countdown running, not yet at GO
+    bool racestarted = false;       // GO reached at least once in this scene
+    float screenWidth = 1280.0f;
+    float screenHeight = 720.0f;
+
+    // --- engine ---
+    void start() override;
+    void fixedUpdate() override;
+    void update() override;
+    void onGUI() override;
+    void onDisable() override;
+
+    // --- race ---
+    void initializePlayer();
+    void FinishLine();
+    void LoadLevelExit();
+    void RestartLevel();
+    void Pause(bool on);
+    void StertedEarlier();
+
+    // --- overlay (my_player_gui.cpp) ---
+    void GUIPause();
+    void GUIQuit();
+    void GUIStartedEarlier();
+    void GUIControl();
+    // The two gear inputs, shared by the on-screen buttons and the arrow/W/S keys.
+    void ShiftUpPressed();
+    void ShiftDownPressed();
+
+    // The opponent driver found through "SCRIPT" (null when the scene lacks it).
+    Oponent* oponent() const { return oponent_; }
+    // The overlay's layout for the last GUI pass.
+    const HudLayout& layout() const { return layout_; }
+
+private:
+    engine::Sequence Stoplight();
+    engine::Sequence BrakingDelayAtFinish();
+    engine::Sequence StartLevel();
+    void showMirror(bool on);
+    engine::Style& style(int index);
+    std::string ratingText() const;  // the last upshift's rating while it is shown
+
+    Oponent* oponent_ = nullptr;
+    HudLayout layout_;
+    std::string readout_;  // reused from pass to pass
+};

@@ -1,0 +1,143 @@
+// The race overlay: pause/resume, the quit and false-start dialogs, and the gear controls
+// with the rev gauge and the read-out. Everything is redrawn on every GUI pass at sizes
+// taken from the current screen width.
+#include <string>
+
+#include "engine/core/game_time.h"
+#include "engine/core/random.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/world.h"
+#include "race/my_player.h"
+#include "screens/gui_tekst.h"
+#include "screens/my_gui.h"
+
+namespace {
+// Custom styles of the shifter skin, by index.
+constexpr int kShiftUpStyle = 0;
+constexpr int kShiftDownStyle = 1;
+constexpr int kReadoutStyle = 2;
+constexpr int kDialogButtonStyle = 3;
+constexpr int kDialogHeadingStyle = 4;
+constexpr int kPauseStyle = 5;
+constexpr int kResumeStyle = 6;
+constexpr int kLoadingStyle = 7;
+
+void drawPicture(const engine::Rect& r, const std::shared_ptr<engine::Texture>& t) {
+    if (t) engine::Gui::drawTexture(r, t);  // a missing picture draws nothing
+}
+}  // namespace
+
+engine::Style& MyPlayer::style(int index) { return shifterSkin->custom(index); }
+
+void MyPlayer::onGUI() {
+    screenWidth = static_cast<float>(engine::Screen::width());
+    screenHeight = static_cast<float>(engine::Screen::height());
+    if (!shifterSkin || !autoCR) return;  // not started yet
+    layout_ = HudLayout::compute(screenWidth, screenHeight);
+
+    if (engine::world().loadInProgress()) {
+        MyGUI::LoadingLabel(style(kLoadingStyle));
+        return;
+    }
+    if (playerGUI == PlayerGUI::none) return;
+    GUIPause();
+    // Re-read after each part: a press earlier in this pass changes the rest of it.
+    if (playerGUI == PlayerGUI::quit) GUIQuit();
+    if (playerGUI == PlayerGUI::startedEarlier) GUIStartedEarlier();
+    if (playerGUI == PlayerGUI::controls) GUIControl();
+}
+
+void MyPlayer::GUIPause() {
+    if (!pause) {
+        if (engine::Gui::button(layout_.pauseButton, "", style(kPauseStyle))) {
+            Pause(true);
+            playerGUI = PlayerGUI::pause;
+        }
+    } else if (playerGUI != PlayerGUI::quit) {  // the quit dialog has the screen to itself
+        if (engine::Gui::button(layout_.resumeButton, "", style(kResumeStyle))) {
+            Pause(false);
+            playerGUI = PlayerGUI::controls;
+        }
+    }
+}
+
+void MyPlayer::GUIQuit() {
+    engine::Style& heading = style(kDialogHeadingStyle);
+    heading.fontSize = layout_.dialogFontSize;
+    engine::Gui::box(layout_.quitBox, "QUIT?", heading);
+
+    engine::Style& buttons = style(kDialogButtonStyle);
+    buttons.fontSize = layout_.dialogFontSize;
+    if (engine::Gui::button(layout_.yesButton, "YES", buttons)) {
+        playerGUI = PlayerGUI::none;
+        LoadLevelExit();
+    }
+    if (engine::Gui::button(layout_.noButton, "NO", buttons)) {
+        playerGUI = PlayerGUI::controls;
+        Pause(false);
+    }
+}
+
+void MyPlayer::GUIStartedEarlier() {
+    engine::Style& heading = style(kDialogHeadingStyle);
+    heading.fontSize = layout_.dialogFontSize;
+    engine::Gui::label(layout_.startedEarlierLabel, GUITekst::youstartedearlier(), heading);
+
+    engine::Style& buttons = style(kDialogButtonStyle);
+    buttons.fontSize = layout_.dialogFontSize;
+    if (engine::Gui::button(layout_.restartButton, GUITekst::restart(), buttons)) {
+        playerGUI = PlayerGUI::none;
+        RestartLevel();
+    }
+}
+
+void MyPlayer::ShiftUpPressed() {
+    // Rated from the engine speed at the press, even in 7th where the car ignores it.
+    const float r = autoCR->RPM;
+    autoCR->shiftUP();
+    shiftinfo = hud::shiftRating(r);
+    shiftinfotimer = engine::Time::time() + 2.0f;
+}
+
+void MyPlayer::ShiftDownPressed() { autoCR->shiftDOWN(); }
+
+std::string MyPlayer::ratingText() const {
+    if (!(engine::Time::time() < shiftinfotimer)) return {};
+    switch (shiftinfo) {
+        case hud::kBad: return GUITekst::badshift();
+        case hud::kGood: return GUITekst::goodshift();
+        case hud::kPerfect: return GUITekst::perfectshift();
+        default: return {};
+    }
+}
+
+void MyPlayer::GUIControl() {
+    const HudLayout& l = layout_;
+    if (engine::Gui::button(l.shiftUpButton, "", style(kShiftUpStyle))) ShiftUpPressed();
+    if (engine::Gui::button(l.shiftDownButton, "", style(kShiftDownStyle))) ShiftDownPressed();
+
+    drawPicture(l.gauge, clock);
+    const float rpm = autoCR->RPM;
+    switch (hud::shiftLight(rpm)) {
+        case hud::Light::Red: drawPicture(l.shiftLight, lightRed); break;
+        case hud::Light::Yellow: drawPicture(l.shiftLight, lightYellow); break;
+        case hud::Light::Green: drawPicture(l.shiftLight, lightGreen); break;
+    }
+
+    const int gear = autoCR->getGear();
+    hud::writeReadout(readout_, hud::speedFigure(autoCR->speedKMH, gaugekmh),
+                      gaugekmh ? GUITekst::kmh() : GUITekst::MPH(), gear, GUITekst::gear(),
+                      ratingText());
+    engine::Style& readoutStyle = style(kReadoutStyle);
+    readoutStyle.fontSize = l.readoutFontSize;
+    engine::Gui::label(l.readout, readout_, readoutStyle);
+
+    if (startTextureEnabled) drawPicture(l.countdown, shown_texture);
+
+    // The idle needle trembles; the tremble is cosmetic and never touches the race's stream.
+    const float t = hud::needleTrembles(rpm, autoCR->gasON) ? engine::CosmeticRandom::range(0.09f, 0.11f)
+                                                            : rpm / 9000.0f;
+    // The rotation stays for the rest of the pass: the needle is the last thing drawn.
+    engine::Gui::rotateAroundPivot(static_cast<float>(hud::needleAngle(t)), l.needlePivot);
+    drawPicture(l.gauge, needle);
+}

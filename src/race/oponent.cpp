@@ -1,0 +1,89 @@
+#include "race/oponent.h"
+
+#include <limits>
+
+#include "engine/core/random.h"
+#include "engine/scene/world.h"
+#include "race/oponents.h"
+
+void Oponent::start() {
+    shiftAtRPM = 7900.0f;
+    // The race controller reads the same object and reports it when it is missing; without
+    // a line nobody can finish and the race runs until the player quits.
+    if (engine::GameObject* finish = engine::findObject("finish"))
+        finishLineZ = finish->transform().position().z;
+    else
+        finishLineZ = std::numeric_limits<float>::infinity();
+
+    Oponents lineUp;
+    CarParameters description = lineUp.GetOponent();
+    description.position = {-1.5f, 0.0f, 0.0f};  // the player's lane is x = +1.5
+    car = std::make_unique<WholeCar>();
+    car->LoadCar(description);
+    startSequence("StartReving", StartReving());
+}
+
+engine::Sequence Oponent::StartReving() {
+    co_await engine::wait(2.0f);
+    car->gasON = true;  // in neutral: the engine revs, the car stays put
+}
+
+void Oponent::StartRace() { startSequence("StartRaceDelay", StartRaceDelay()); }
+
+engine::Sequence Oponent::StartRaceDelay() {
+    co_await engine::wait(0.0f);  // act on a later frame, not inside StartRace()
+    startBool = true;
+    car->shiftUP();  // neutral -> first; the car's shift delay holds the throttle briefly
+}
+
+void Oponent::StopRace() {
+    if (!car) return;
+    car->gasON = false;
+    car->breaksON = true;
+}
+
+void Oponent::Pause(bool on) {
+    pause = on;
+    if (car) car->PauseGame(on);
+}
+
+void Oponent::RestartRace() {
+    if (!car) return;
+    car->gasON = false;
+    car->breaksON = false;
+    car->setGear(0);
+    if (car->Car) {
+        engine::Transform& t = car->Car->transform();
+        const engine::Vec3 p = t.position();
+        t.setPosition({p.x, p.y, 0.0f});
+    }
+    startSequence("StartReving", StartReving());
+}
+
+void Oponent::fixedUpdate() {
+    if (pause || !car) return;
+    // RPMFast is from the previous step; in neutral it is 0, so no change before the start.
+    if (startBool && car->RPMFast > shiftAtRPM) car->shiftUP();
+    car->UpdateCarTransform();
+    if (car->Car && car->Car->transform().position().z > finishLineZ && !finishlineBool) {
+        finishlineBool = true;
+        finishLine();
+    }
+}
+
+void Oponent::finishLine() {
+    if (finished) return;
+    bp.OponentGotToFinish();  // claims the race only if nobody has
+    finished = true;
+    startSequence("StartBrakingAtFinishDelay", StartBrakingAtFinishDelay());
+}
+
+engine::Sequence Oponent::StartBrakingAtFinishDelay() {
+    co_await engine::wait(engine::Random::range(0.0f, 0.5f));
+    car->gasON = false;
+    car->breaksON = true;
+}
+
+void Oponent::onDisable() {
+    if (car) car->releaseFMOD();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The computer-driven opponent, on the track object "SCRIPT". It builds its car from the
+// line-up, revs in neutral 2 s after the scene starts, selects first gear on the start
+// signal, changes up whenever the wheel-derived engine speed passes 7900 rpm, reports its
+// arrival at the finish line to the progress store and brakes a moment later. The race
+// controller gives the start signal and stops, pauses and restarts it.
+#include <memory>
+
+#include "car/whole_car.h"
+#include "engine/scene/script.h"
+#include "progress/database.h"
+
+class Oponent : public engine::Script {
+public:
+    bool pause = false;           // per-step work skipped; set only by Pause()
+    bool finished = false;        // finish reported
+    Database bp;
+    float finishLineZ = 400.0f;   // replaced from the object "finish" when the scene starts
+    std::unique_ptr<WholeCar> car;
+    bool startBool = false;       // start signal acted on: the change-up rule is live
+    bool finishlineBool = false;  // crossed finishLineZ
+    float shiftAtRPM = 2000.0f;   // 7900 from scene start
+
+    // --- called by the race controller ---
+    void StartRace();          // green light
+    void StopRace();           // the player started too early
+    void Pause(bool on);
+    void RestartRace();        // after a false start
+
+    // --- engine ---
+    void start() override;
+    void fixedUpdate() override;
+    void onDisable() override;
+
+private:
+    void finishLine();
+    engine::Sequence StartReving();
+    engine::Sequence StartRaceDelay();
+    engine::Sequence StartBrakingAtFinishDelay();
+};
