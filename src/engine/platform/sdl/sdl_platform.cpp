@@ -38,9 +38,29 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+#ifndef __ANDROID__
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        error = "no display available (set DISPLAY, run under xvfb-run, or set SDL_VIDEODRIVER=offscreen)";
+        return nullptr;
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error = std::string("no display available (") + SDL_GetError() +
                 "); run it on a desktop, under xvfb-run, or with SDL_VIDEODRIVER=offscreen";
+        return nullptr;
+    }
+    // With no display SDL quietly takes a driver that shows nothing; only an explicit
+    // SDL_VIDEODRIVER may choose one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string d = driver ? driver : "";
+    if ((d == "offscreen" || d == "dummy" || d == "evdev") && !(asked && *asked)) {
+        error = "no display available (set DISPLAY, run under xvfb-run, or set SDL_VIDEODRIVER=offscreen)";
+        SDL_Quit();
         return nullptr;
     }
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());

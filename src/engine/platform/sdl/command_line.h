@@ -1,0 +1,34 @@
+#pragma once
+// The `dragrace` command line.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct CommandLine {
+    bool help = false;
+    std::string store;          // --store PATH
+    std::string language;       // --lang en|hr
+    bool resetProgress = false; // --reset-progress
+    int width = 1280, height = 720;  // --window WxH
+    std::string screenshotDir;  // --screenshot-dir DIR
+    long frames = 0;            // --frames N: quit after N frames (0: run until closed)
+    bool headless = false;      // --headless: no window, no sound, fixed 0.02 s frames
+    std::string logFile;        // --log FILE
+    std::string probeFile;      // --probe FILE: the GUI record and scene, for scripted drivers
+    std::string scene = "STARTUP";  // --scene NAME
+    unsigned long long seed = 0;    // --seed N
+    bool noPacing = false;      // --no-pacing: frames as fast as they come
+    bool report = false;        // --report: frame-time figures on exit
+    std::vector<std::string> warnings;  // bad values, said in the log; defaults kept
+};
+
+// False with `error` set on an unknown flag or a flag without its value.
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+std::string usageText();
+
+// Moves a store file and its SQLite companions (-wal, -shm) aside with a timestamp suffix;
+// returns the new path of the main file, or "" when there was nothing to move.
+std::string moveStoreAside(const std::string& path, const std::string& stamp);
+
+}  // namespace engine

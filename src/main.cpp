@@ -1,0 +1,236 @@
+// The game on a desktop: an SDL2 window with the GL ES 3.0 renderer and OpenAL sound, or
+// with --headless the scriptable platform, the null renderer and silence (scripted runs).
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/openal/openal_backend.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_time.h"
+#include "engine/core/log.h"
+#include "engine/platform/headless/headless_platform.h"
+#include "engine/platform/sdl/command_line.h"
+#include "engine/platform/sdl/gui_probe.h"
+#include "engine/platform/sdl/sdl_platform.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/render/gles3/gles3_renderer.h"
+#include "engine/resources/resources.h"
+#include "game_scripts.h"
+#include "screens/gui_tekst.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string timestamp() {
+    std::time_t t = std::time(nullptr);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", std::localtime(&t));
+    return buf;
+}
+
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// An installed binary finds its assets in ../share/dragrace/assets; a build-tree binary
+// keeps the generated and committed folders it was built with.
+void setAssetRoots() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const fs::path installed = exe.parent_path().parent_path() / "share/dragrace/assets";
+    if (fs::is_directory(installed, ec)) Resources::setRoots({installed.string()});
+}
+
+// The listener stands at the main camera (the lowest depth among the shown cameras).
+void followCameraWithListener(World& world, Vec3& lastPos, Quat& lastRot) {
+    const Camera* best = nullptr;
+    for (const auto& o : world.objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        if (auto* c = o->getComponent<Camera>())
+            if (!best || c->depth < best->depth) best = c;
+    }
+    if (!best) return;
+    const Transform& t = best->gameObject()->transform();
+    const Vec3 p = t.position();
+    const Quat r = t.rotation();
+    if (p == lastPos && r == lastRot) return;
+    lastPos = p;
+    lastRot = r;
+    Audio::setListener(p, r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
+}
+
+struct SceneFigures {
+    long frames = 0;
+    double wall = 0, cpu = 0;
+    long drawCalls = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto started = Clock::now();
+    CommandLine cl;
+    std::string error;
+    if (!parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cl, error)) {
+        std::fprintf(stderr, "dragrace: %s\n%s", error.c_str(), usageText().c_str());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (!cl.logFile.empty()) Log::openFile(cl.logFile);
+    for (const auto& w : cl.warnings) Log::warning(w);
+    setAssetRoots();
+    registerGameScripts();
+
+    std::unique_ptr<Platform> platform;
+    SdlPlatform* sdl = nullptr;
+    if (cl.headless) {
+        auto h = std::make_unique<HeadlessPlatform>(cl.width, cl.height);
+        h->setLanguage(cl.language.empty() ? SdlPlatform::preferredLanguage() : cl.language);
+        h->setUserDataFolder(SdlPlatform::chooseDataFolder());
+        platform = std::move(h);
+    } else {
+        SdlOptions o;
+        o.width = cl.width;
+        o.height = cl.height;
+        o.language = cl.language;
+        o.pacing = !cl.noPacing;
+        o.title = GUITekst::brindoracing();
+        auto s = SdlPlatform::create(o, error);
+        if (!s) {
+            std::fprintf(stderr, "dragrace: %s\n", error.c_str());
+            return 1;
+        }
+        sdl = s.get();
+        platform = std::move(s);
+    }
+    const std::string dataFolder = platform->userDataFolder();
+    if (cl.logFile.empty() && !dataFolder.empty()) Log::openFile((fs::path(dataFolder) / "dragrace.log").string());
+
+    std::string storePath = cl.store.empty() ? Prefs::defaultPath(dataFolder) : cl.store;
+    if (dataFolder.empty() && cl.store.empty() && !std::getenv("DRAGRACE_STORE"))
+        storePath = "/nonexistent/dragrace/progress.db";  // the store keeps values in memory only
+    if (cl.resetProgress) {
+        const std::string moved = moveStoreAside(storePath, timestamp());
+        if (!moved.empty()) Log::info("Progress: the old store was moved to " + moved);
+        else Log::info("Progress: no store to reset at " + storePath);
+    }
+
+    std::unique_ptr<Renderer> renderer;
+    Gles3Renderer* gles = nullptr;
+    if (sdl) {
+        auto r = std::make_unique<Gles3Renderer>();
+        gles = r.get();
+        renderer = std::move(r);
+    } else {
+        renderer = std::make_unique<NullRenderer>();
+    }
+    std::unique_ptr<AudioBackend> audio = sdl ? makeOpenAlAudioBackend() : makeNullAudioBackend();
+
+    EngineConfig config;
+    config.storePath = storePath;
+    config.firstScene = cl.scene;
+    config.seed = cl.seed;
+    Engine engine(std::move(platform), std::move(renderer), std::move(audio), config);
+    if (engine.world().activeSceneName() != cl.scene) Log::error("Start: the scene " + cl.scene + " did not load");
+
+    if (!cl.screenshotDir.empty()) fs::create_directories(cl.screenshotDir);
+    std::unique_ptr<GuiProbe> probe = cl.probeFile.empty() ? nullptr : std::make_unique<GuiProbe>(cl.probeFile);
+    std::string shownScene;
+    int sceneFrames = 0, screenshotCount = 0, f12Count = 0;
+    double coldStart = -1;
+    Vec3 listenerPos(1e30f);
+    Quat listenerRot(0, 0, 0, 0);
+    std::map<std::string, SceneFigures> figures;
+    double frameCpuStart = cpuSeconds();
+    auto frameWallStart = Clock::now();
+
+    engine.afterFrame = [&](Engine& e) {
+        World& world = e.world();
+        const std::string& scene = world.activeSceneName();
+        if (scene != shownScene) {
+            shownScene = scene;
+            sceneFrames = 0;
+        }
+        ++sceneFrames;
+        if (sdl) {
+            sdl->setTitle(GUITekst::brindoracing());
+            followCameraWithListener(world, listenerPos, listenerRot);
+        }
+        // The first complete frame of a scene: its scripts have run and drawn one repaint pass.
+        if (sceneFrames == 2) {
+            if (!cl.screenshotDir.empty() && gles) {
+                char name[128];
+                std::snprintf(name, sizeof name, "%02d_%s.png", ++screenshotCount, scene.c_str());
+                const std::string path = (fs::path(cl.screenshotDir) / name).string();
+                if (e.renderer().screenshot(path)) Log::info("Screenshot: " + path);
+            }
+            if (scene == "SHOWROOM" && coldStart < 0)
+                coldStart = std::chrono::duration<double>(Clock::now() - started).count();
+        }
+        if (gles && e.platform().keyWentDown(Key::F12)) {
+            const std::string dir = cl.screenshotDir.empty() ? dataFolder : cl.screenshotDir;
+            char name[64];
+            std::snprintf(name, sizeof name, "screenshot-%s-%03d.png", timestamp().c_str(), ++f12Count);
+            const std::string path = (fs::path(dir) / name).string();
+            if (e.renderer().screenshot(path)) Log::info("Screenshot: " + path);
+        }
+        if (probe) probe->update(e.frames(), scene, world.loadInProgress(), Gui::lastRepaint());
+        if (cl.report) {
+            const double cpuNow = cpuSeconds();
+            const auto wallNow = Clock::now();
+            SceneFigures& f = figures[scene];
+            ++f.frames;
+            f.cpu += cpuNow - frameCpuStart;
+            f.wall += std::chrono::duration<double>(wallNow - frameWallStart).count();
+            f.drawCalls += e.renderer().stats().drawCalls;
+        }
+    };
+
+    auto last = Clock::now();
+    while (!engine.platform().quitRequested()) {
+        if (sdl && sdl->takeContextLoss() && gles) gles->contextLost();
+        frameCpuStart = cpuSeconds();
+        frameWallStart = Clock::now();
+        const auto now = Clock::now();
+        const double dt = cl.headless ? Time::kFixedStep : std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.runFrame(dt);
+        if (sdl) sdl->present();
+        if (cl.frames > 0 && engine.frames() >= cl.frames) break;
+    }
+
+    if (cl.report) {
+        std::printf("dragrace report (%dx%d)\n", engine.platform().screenWidth(), engine.platform().screenHeight());
+        for (const auto& [scene, f] : figures) {
+            if (f.frames == 0) continue;
+            std::printf("  %-10s frames %6ld  fps %7.1f  cpu ms/frame %7.2f  draw calls/frame %7.1f\n", scene.c_str(),
+                        f.frames, f.frames / f.wall, 1000.0 * f.cpu / f.frames, static_cast<double>(f.drawCalls) / f.frames);
+        }
+        if (coldStart >= 0) std::printf("  cold start to first SHOWROOM frame: %.0f ms\n", coldStart * 1000.0);
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        std::printf("  peak memory: %.1f MB\n", ru.ru_maxrss / 1024.0);
+    }
+    const int errors = Log::count(LogLevel::Error);
+    if (errors > 0) Log::info("Exit: " + std::to_string(errors) + " error line(s) in this run");
+    return 0;
+}
