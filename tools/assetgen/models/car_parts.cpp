@@ -1,0 +1,372 @@
+#include "models/car_parts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace assetgen {
+
+static constexpr float kPi = 3.14159265f;
+
+CarMaterials addCarMaterials(GlbWriter& g) {
+    CarMaterials m{};
+    MaterialDef paint{"paint", {1, 1, 1, 1}};
+    paint.glossiness = 0.85f;
+    paint.reflectivity = 0.25f;
+    m.paint = g.material(paint);
+    paint.name = "paint_hood0";
+    m.paintHood0 = g.material(paint);
+    paint.name = "paint_hood1";
+    m.paintHood1 = g.material(paint);
+    MaterialDef glass{"glass", hex(0x1a2530)};
+    glass.glossiness = 0.95f;
+    glass.reflectivity = 0.45f;
+    m.glass = g.material(glass);
+    MaterialDef plastic{"black_plastic", hex(0x121314)};
+    plastic.glossiness = 0.2f;
+    m.blackPlastic = g.material(plastic);
+    MaterialDef chrome{"chrome", hex(0xc8ccd2)};
+    chrome.glossiness = 0.95f;
+    chrome.reflectivity = 0.5f;
+    chrome.metallic = 1;
+    m.chrome = g.material(chrome);
+    MaterialDef interior{"interior", hex(0x2a2522)};
+    interior.glossiness = 0.1f;
+    m.interior = g.material(interior);
+    MaterialDef polished{"polished_alloy", hex(0xd9d4c8)};
+    polished.glossiness = 0.9f;
+    polished.reflectivity = 0.4f;
+    polished.metallic = 1;
+    m.polished = g.material(polished);
+    MaterialDef tyre{"tyre", hex(0x1b1b1c)};
+    tyre.glossiness = 0.08f;
+    m.tyre = g.material(tyre);
+    MaterialDef rim{"rim", hex(0xb9bec6)};
+    rim.glossiness = 0.8f;
+    rim.metallic = 1;
+    m.rim = g.material(rim);
+    MaterialDef head{"headlight", hex(0xfff6dc)};
+    head.unlit = true;
+    m.headlight = g.material(head);
+    MaterialDef beam{"headlight_beam", hex(0xfff2c8, 0.10f)};
+    beam.unlit = true;
+    beam.blend = true;
+    beam.doubleSided = true;
+    m.beam = g.material(beam);
+    MaterialDef tail{"taillight", hex(0xff2a1a)};
+    tail.unlit = true;
+    m.taillight = g.material(tail);
+    MaterialDef fo{"flame_outer", hex(0xff6a10, 0.55f)};
+    fo.unlit = true;
+    fo.blend = true;
+    fo.doubleSided = true;
+    m.flameOuter = g.material(fo);
+    MaterialDef fi{"flame_inner", hex(0xfff0a0, 0.85f)};
+    fi.unlit = true;
+    fi.blend = true;
+    m.flameInner = g.material(fi);
+    MaterialDef sm{"spoiler_carbon", hex(0x1d1f22)};
+    sm.glossiness = 0.7f;
+    sm.reflectivity = 0.1f;
+    m.spoilerMain = g.material(sm);
+    MaterialDef st{"spoiler_alloy", hex(0x9aa0a8)};
+    st.glossiness = 0.7f;
+    st.metallic = 1;
+    m.spoilerTrim = g.material(st);
+    return m;
+}
+
+MeshBuilder carGlass(const BodyShape& s) {
+    const CarSpec& c = s.spec();
+    MeshBuilder m;
+    auto lift = [](float, float) { return 0.006f; };
+    (void)lift;
+    auto add = [&](float t0, float t1, float u0, float u1, int nt, int nu) {
+        if (t1 <= t0) return;
+        for (int i = 0; i < nt; ++i)
+            for (int j = 0; j < nu; ++j) {
+                float a0 = t0 + (t1 - t0) * i / nt, a1 = t0 + (t1 - t0) * (i + 1) / nt;
+                float b0 = u0 + (u1 - u0) * j / nu, b1 = u0 + (u1 - u0) * (j + 1) / nu;
+                auto P = [&](float t, float u) { return s.at(t, u) + s.normalAt(t, u) * 0.006f; };
+                // Side windows taper where the cabin is low: drop cells with little cabin.
+                if (s.cabin((a0 + a1) * 0.5f) < 0.35f) continue;
+                vec3 p00 = P(a0, b0), p10 = P(a1, b0), p11 = P(a1, b1), p01 = P(a0, b1);
+                m.flatQuad(p00, p10, p11, p01);
+            }
+    };
+    if (c.openTop) {
+        // A raked windscreen frame standing on the scuttle.
+        float t = c.screenBase;
+        vec3 base = s.at(t, 0.5f);
+        float hw = s.halfWidthAt(t) * 0.8f;
+        vec3 a(-hw, base.y, base.z), b(hw, base.y, base.z);
+        vec3 up(0, 0.3f, -0.16f);
+        m.flatQuad(a, b, b + up, a + up);
+        m.flatQuad(b, a, a + up, b + up);
+        return m;
+    }
+    float u6 = BodyShape::uOfPoint(6.0f), u8 = BodyShape::uOfPoint(8.6f);
+    float side0 = c.rearBase + 0.035f, side1 = c.screenBase - 0.02f;
+    add(side0, side1, u6, u8, 24, 3);
+    add(side0, side1, 1 - u8, 1 - u6, 24, 3);
+    add(c.roofFront + 0.01f, c.screenBase - 0.012f, u8 + 0.004f, 1 - u8 - 0.004f, 6, 8);  // windscreen
+    add(c.rearBase + 0.012f, c.roofRear - 0.01f, u8 + 0.01f, 1 - u8 - 0.01f, 6, 8);       // rear window
+    m.orientOutward(0, 0, [&s](vec3 p) { return vec3(0, s.beltY(s.tOfZ(p.z)), p.z); });
+    m.smoothNormals(30);
+    return m;
+}
+
+void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior) {
+    const CarSpec& c = s.spec();
+    float zf = s.z(1.0f), zr = s.z(0.0f);
+    // Grille: a dark plate low on the nose.
+    float tg = 0.985f;
+    float gy = s.bottomY(tg) + (s.beltY(tg) - s.bottomY(tg)) * 0.35f;
+    float gw = s.halfWidthAt(0.97f) * 0.55f;
+    dark.box(vec3(0, gy, zf - 0.05f), vec3(gw, 0.07f, 0.05f));
+    // Splitter and rear diffuser.
+    dark.box(vec3(0, s.bottomY(0.96f) + 0.02f, zf - 0.12f), vec3(s.halfWidthAt(0.96f) * 0.85f, 0.02f, 0.1f));
+    dark.box(vec3(0, s.bottomY(0.04f) + 0.03f, zr + 0.14f), vec3(s.halfWidthAt(0.04f) * 0.75f, 0.03f, 0.12f));
+    // Side mirrors at the base of the windscreen.
+    if (!c.openTop || true) {
+        float tm = c.screenBase - 0.02f;
+        vec3 p = s.at(tm, BodyShape::uOfPoint(6.2f));
+        for (int side = -1; side <= 1; side += 2) {
+            vec3 q(p.x * side + side * 0.09f, p.y + 0.06f, p.z);
+            dark.box(q, vec3(0.07f, 0.045f, 0.04f));
+            dark.box(vec3(q.x - side * 0.06f, q.y - 0.03f, q.z), vec3(0.03f, 0.015f, 0.02f));
+        }
+    }
+    // Exhaust tips.
+    for (const auto& tip : exhaustTips(s)) {
+        chrome.cylinder(tip + vec3(0, 0, 0.08f), 0.045f, 0.1f, 12, 2, true);
+        dark.cylinder(tip + vec3(0, 0, 0.075f), 0.032f, 0.1f, 12, 2, true);
+    }
+    // Door seam hint: a thin dark strip below the glass.
+    // Interior: seats and dash seen through the glass (or from above when open).
+    float ts = (c.roofRear + c.roofFront) * 0.5f;
+    float yb = s.beltY(ts);
+    float zs = s.z(ts);
+    for (int side = -1; side <= 1; side += 2) {
+        float x = side * s.halfWidthAt(ts) * 0.42f;
+        interior.box(vec3(x, yb - 0.18f, zs), vec3(0.2f, 0.05f, 0.22f));
+        interior.taperedBox(vec3(x, yb + 0.05f, zs - 0.22f), vec3(0.19f, 0.26f, 0.05f), 0.03f, 0.0f);
+        interior.box(vec3(x, yb + 0.36f, zs - 0.23f), vec3(0.1f, 0.06f, 0.05f));
+    }
+    interior.box(vec3(0, yb - 0.05f, s.z(c.screenBase) - 0.15f), vec3(s.halfWidthAt(c.screenBase) * 0.8f, 0.08f, 0.15f));
+    if (c.openTop) {
+        // The open cockpit seen from above, then roll hoops behind the seats.
+        interior.append(s.patch(c.roofRear - 0.05f, c.screenBase - 0.01f, 0.33f, 0.67f, 8, 6, [](float, float) { return 0.004f; }));
+        for (int side = -1; side <= 1; side += 2) {
+            float x = side * s.halfWidthAt(ts) * 0.42f;
+            chrome.cylinder(vec3(x, yb + 0.2f, zs - 0.4f), 0.03f, 0.2f, 8, 1, false);
+            chrome.box(vec3(x, yb + 0.4f, zs - 0.4f), vec3(0.16f, 0.025f, 0.025f));
+        }
+    }
+}
+
+std::vector<vec3> exhaustTips(const BodyShape& s) {
+    const CarSpec& c = s.spec();
+    std::vector<vec3> tips;
+    float zr = s.z(0.0f) - 0.02f;
+    float y = s.bottomY(0.02f) + 0.06f;
+    if (c.sideExhaust) {
+        float t = c.tRearAxle + 0.1f;
+        for (int side = -1; side <= 1; side += 2) tips.push_back(vec3(side * (s.halfWidthAt(t) + 0.02f), s.bottomY(t) + 0.05f, s.z(t)));
+        return tips;
+    }
+    float xw = s.halfWidthAt(0.03f);
+    if (c.exhausts == 1) tips.push_back(vec3(xw * 0.45f, y, zr));
+    else if (c.exhausts == 4)
+        for (float x : {-0.55f, -0.38f, 0.38f, 0.55f}) tips.push_back(vec3(xw * x, y, zr));
+    else if (c.exhausts == 3) tips.push_back(vec3(0, y + 0.05f, zr)), tips.push_back(vec3(-0.1f, y + 0.05f, zr)),
+        tips.push_back(vec3(0.1f, y + 0.05f, zr));
+    else tips.push_back(vec3(-xw * 0.5f, y, zr)), tips.push_back(vec3(xw * 0.5f, y, zr));
+    return tips;
+}
+
+void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark) {
+    const CarSpec& c = s.spec();
+    float tm = c.hoodStart + (c.hoodEnd - c.hoodStart) * 0.53f;
+    vec3 base = s.at(tm, 0.5f);
+    float len = (s.z(c.hoodEnd) - s.z(c.hoodStart)) * 0.5f;
+    // Supercharger case with ribs, a butterfly intake and the drive pulley at the front.
+    metal.taperedBox(base + vec3(0, 0.06f, 0), vec3(0.2f, 0.1f, len * 0.5f), 0.03f, 0.02f);
+    for (int i = 0; i < 5; ++i)
+        metal.box(base + vec3(0, 0.165f, -len * 0.4f + i * len * 0.2f), vec3(0.16f, 0.012f, 0.012f));
+    dark.box(base + vec3(0, 0.2f, 0.02f), vec3(0.13f, 0.04f, len * 0.22f));
+    dark.taperedBox(base + vec3(0, 0.29f, 0.02f), vec3(0.15f, 0.06f, len * 0.25f), 0.02f, 0.02f);
+    metal.box(base + vec3(0, 0.34f, 0.02f), vec3(0.155f, 0.012f, len * 0.26f));
+    metal.cylinder(base + vec3(0.0f, 0.07f, len * 0.5f + 0.03f), 0.075f, 0.025f, 16, 2, true);
+    dark.cylinder(base + vec3(0.0f, 0.07f, len * 0.5f + 0.03f), 0.08f, 0.012f, 16, 2, true);
+}
+
+void carWheel(int style, float r, float w, bool left, MeshBuilder& tyre, MeshBuilder& rim) {
+    int seg = 24;
+    float hw = w * 0.5f;
+    // Tyre: tread cylinder plus rounded shoulders (a squashed torus).
+    tyre.cylinder(vec3(0), r - 0.015f, hw - 0.03f, seg, 0, false, true);
+    tyre.torusX(vec3(hw - 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 8);
+    tyre.torusX(vec3(-hw + 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 8);
+    float rr = r * (style == 4 ? 0.5f : 0.66f);
+    tyre.cylinder(vec3(0), rr + 0.01f, hw - 0.04f, seg, 0, true, true);  // inner wall behind the rim
+    // Rim face on the +x side.
+    float face = hw - 0.045f;
+    rim.cylinder(vec3(face - 0.02f, 0, 0), rr, 0.02f, seg, 0, false, true);  // barrel lip
+    rim.cylinder(vec3(face - 0.06f, 0, 0), rr * 0.95f, 0.005f, seg, 0, true, false);  // dark-ish back disc
+    rim.cylinder(vec3(face, 0, 0), rr * 0.18f, 0.02f, 10, 0, true, false);  // hub
+    int spokes = style == 1 ? 10 : style == 2 ? 0 : style == 3 ? 0 : style == 4 ? 16 : 5;
+    for (int i = 0; i < spokes; ++i) {
+        float a = 2 * kPi * i / spokes;
+        MeshBuilder sp;
+        float thick = style == 4 ? 0.006f : style == 1 ? 0.018f : 0.04f;
+        sp.box(vec3(0, rr * 0.55f, 0), vec3(0.012f, rr * 0.42f, thick));
+        sp.transform(trs(vec3(face - 0.01f, 0, 0), glm::angleAxis(a, vec3(1, 0, 0))));
+        rim.append(sp);
+    }
+    if (style == 2 || style == 3) {
+        // A dished disc with round vents.
+        rim.cylinder(vec3(face - 0.01f, 0, 0), rr * 0.92f, 0.012f, seg, 0, true, false);
+        int holes = style == 2 ? 8 : 6;
+        for (int i = 0; i < holes; ++i) {
+            float a = 2 * kPi * (i + 0.5f) / holes;
+            MeshBuilder h;
+            h.cylinder(vec3(0, rr * 0.6f, 0), rr * (style == 2 ? 0.16f : 0.12f), 0.014f, 10, 0, true, false);
+            h.transform(trs(vec3(face - 0.0f, 0, 0), glm::angleAxis(a, vec3(1, 0, 0))));
+            tyre.append(h);  // vents show the dark tyre colour
+        }
+    }
+    if (!left) {
+        tyre.transform(trs(vec3(0), quat(1, 0, 0, 0), vec3(-1, 1, 1)));
+        rim.transform(trs(vec3(0), quat(1, 0, 0, 0), vec3(-1, 1, 1)));
+    }
+}
+
+void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail) {
+    const CarSpec& c = s.spec();
+    auto frontZ = [&](float x, float fromT, float dir) {
+        // Walks from the end inwards until the body is wide enough for a lamp at x.
+        for (float t = fromT; t >= 0 && t <= 1; t -= dir * 0.002f)
+            if (s.halfWidthAt(t) * 0.97f >= x) return s.z(t);
+        return s.z(fromT);
+    };
+    float th = 0.975f;
+    float yH = s.bottomY(th) + (s.beltY(th) - s.bottomY(th)) * 0.72f;
+    float xH = s.halfWidthAt(0.95f) * 0.66f;
+    for (int side = -1; side <= 1; side += 2) {
+        float zf = frontZ(xH + 0.08f, 1.0f, 1.0f);
+        vec3 p(side * xH, yH, zf - 0.01f);
+        if (c.headlightStyle == 1) head.sphere(p, vec3(0.17f, 0.035f, 0.04f), 12, 6);
+        else if (c.headlightStyle == 2) head.sphere(p + vec3(0, 0.04f, 0.02f), vec3(0.11f, 0.11f, 0.06f), 14, 8);
+        else head.sphere(p, vec3(0.1f, 0.06f, 0.04f), 12, 6);
+        beam.cone(p + vec3(0, 0, 0.05f), vec3(0, -0.06f, 1), 0.12f, 2.6f, 12);
+    }
+    float tt = 0.02f;
+    float yT = s.bottomY(tt) + (s.beltY(tt) - s.bottomY(tt)) * 0.8f;
+    float xT = s.halfWidthAt(0.05f) * 0.68f;
+    for (int side = -1; side <= 1; side += 2) {
+        float zr = frontZ(xT + 0.1f, 0.0f, -1.0f);
+        vec3 p(side * xT, yT, zr + 0.01f);
+        if (c.tailStyle == 1) tail.sphere(p, vec3(0.2f, 0.035f, 0.035f), 12, 6);
+        else {
+            tail.sphere(p, vec3(0.07f, 0.06f, 0.035f), 12, 6);
+            tail.sphere(p - vec3(side * 0.16f, 0, -0.01f), vec3(0.06f, 0.05f, 0.03f), 12, 6);
+        }
+    }
+}
+
+void carFlame(const BodyShape& s, MeshBuilder& outer, MeshBuilder& inner) {
+    for (const auto& tip : exhaustTips(s)) {
+        vec3 dir = s.spec().sideExhaust ? glm::normalize(vec3(tip.x > 0 ? 1.0f : -1.0f, 0.1f, -0.5f)) : vec3(0, 0.05f, -1);
+        outer.cone(tip, dir, 0.075f, 0.55f, 12);
+        inner.cone(tip, dir, 0.04f, 0.3f, 10);
+    }
+}
+
+// Wing profile: a thin, slightly cambered plank, chord along z, span along x.
+static void wing(MeshBuilder& m, vec3 c, float span, float chord, float thick, float angleDeg) {
+    MeshBuilder w;
+    w.taperedBox(vec3(0), vec3(span * 0.5f, thick * 0.5f, chord * 0.5f), 0.0f, chord * 0.18f);
+    w.transform(trs(c, glm::angleAxis(glm::radians(-angleDeg), vec3(1, 0, 0))));
+    m.append(w);
+}
+
+void carSpoiler(const BodyShape& s, int id, MeshBuilder& main, MeshBuilder& trim) {
+    const CarSpec& c = s.spec();
+    float td = 0.05f;  // rear deck station
+    float deckY = s.topY(td);
+    float zd = s.z(td);
+    float hw = s.halfWidthAt(0.08f);
+    switch (id) {
+        case 0: {  // Lip along the deck edge.
+            MeshBuilder l;
+            l.taperedBox(vec3(0, deckY + 0.02f, zd + 0.02f), vec3(hw * 0.8f, 0.02f, 0.05f), 0.0f, 0.03f);
+            main.append(l);
+            break;
+        }
+        case 1: {  // Low wing on two short stands.
+            wing(main, vec3(0, deckY + 0.14f, zd + 0.06f), hw * 1.6f, 0.24f, 0.035f, 6);
+            for (int side = -1; side <= 1; side += 2) trim.box(vec3(side * hw * 0.5f, deckY + 0.07f, zd + 0.08f), vec3(0.02f, 0.07f, 0.06f));
+            break;
+        }
+        case 2: {  // Tall GT wing with end plates.
+            wing(main, vec3(0, deckY + 0.38f, zd - 0.02f), hw * 1.9f, 0.32f, 0.04f, 10);
+            for (int side = -1; side <= 1; side += 2) {
+                main.box(vec3(side * hw * 0.97f, deckY + 0.36f, zd - 0.02f), vec3(0.012f, 0.12f, 0.2f));
+                trim.taperedBox(vec3(side * hw * 0.45f, deckY + 0.18f, zd + 0.02f), vec3(0.015f, 0.18f, 0.09f), 0.0f, 0.04f);
+            }
+            break;
+        }
+        case 3: {  // Big ducktail kicked up from the deck.
+            std::vector<std::vector<vec3>> rows;
+            std::vector<std::vector<vec2>> uv;
+            for (int i = 0; i <= 4; ++i) {
+                float a = i / 4.0f;
+                float x = -hw * 0.95f + 2 * hw * 0.95f * a;
+                rows.push_back({vec3(x, deckY + 0.005f, zd + 0.22f), vec3(x, deckY + 0.05f, zd + 0.08f), vec3(x, deckY + 0.13f, zd - 0.06f),
+                                vec3(x, deckY + 0.1f, zd - 0.1f), vec3(x, deckY - 0.02f, zd - 0.06f)});
+                uv.push_back({{a, 0}, {a, 0.25f}, {a, 0.5f}, {a, 0.75f}, {a, 1}});
+            }
+            main.grid(rows, uv);
+            main.orientOutward(0, 0, [&](vec3 p) { return vec3(p.x, deckY, zd + 0.02f); });
+            for (int side = -1; side <= 1; side += 2)
+                main.flatTri(vec3(side * hw * 0.95f, deckY + 0.005f, zd + 0.22f), vec3(side * hw * 0.95f, deckY - 0.02f, zd - 0.06f),
+                             vec3(side * hw * 0.95f, deckY + 0.13f, zd - 0.06f));
+            break;
+        }
+        case 4: {  // Two-element wing.
+            wing(main, vec3(0, deckY + 0.26f, zd + 0.02f), hw * 1.8f, 0.26f, 0.035f, 4);
+            wing(trim, vec3(0, deckY + 0.34f, zd - 0.12f), hw * 1.8f, 0.14f, 0.025f, 22);
+            for (int side = -1; side <= 1; side += 2) {
+                main.box(vec3(side * hw * 0.92f, deckY + 0.27f, zd - 0.04f), vec3(0.01f, 0.1f, 0.18f));
+                trim.box(vec3(side * hw * 0.3f, deckY + 0.12f, zd + 0.04f), vec3(0.02f, 0.12f, 0.05f));
+            }
+            break;
+        }
+        case 5: {  // Swan-neck wing hung from above.
+            wing(main, vec3(0, deckY + 0.3f, zd - 0.1f), hw * 1.7f, 0.3f, 0.035f, 12);
+            for (int side = -1; side <= 1; side += 2) {
+                MeshBuilder neck;
+                neck.box(vec3(0, 0, 0), vec3(0.014f, 0.2f, 0.035f));
+                neck.transform(trs(vec3(side * hw * 0.35f, deckY + 0.2f, zd + 0.02f), glm::angleAxis(glm::radians(-35.0f), vec3(1, 0, 0))));
+                trim.append(neck);
+                trim.box(vec3(side * hw * 0.35f, deckY + 0.35f, zd - 0.12f), vec3(0.014f, 0.03f, 0.06f));
+                main.box(vec3(side * hw * 0.86f, deckY + 0.28f, zd - 0.1f), vec3(0.01f, 0.08f, 0.17f));
+            }
+            break;
+        }
+        default: {  // Whale tail: a tray with upturned rim.
+            float y = deckY + 0.12f;
+            main.taperedBox(vec3(0, y, zd + 0.02f), vec3(hw * 0.95f, 0.02f, 0.24f), 0.0f, 0.0f);
+            main.box(vec3(0, y + 0.05f, zd - 0.2f), vec3(hw * 0.95f, 0.05f, 0.015f));
+            for (int side = -1; side <= 1; side += 2) {
+                main.box(vec3(side * hw * 0.95f, y + 0.03f, zd + 0.02f), vec3(0.015f, 0.05f, 0.24f));
+                trim.taperedBox(vec3(side * hw * 0.7f, deckY + 0.05f, zd + 0.05f), vec3(0.03f, 0.06f, 0.18f), 0.0f, 0.06f);
+            }
+            trim.box(vec3(0, y - 0.06f, zd + 0.02f), vec3(hw * 0.3f, 0.06f, 0.18f));
+            break;
+        }
+    }
+    (void)c;
+}
+
+}  // namespace assetgen

@@ -1,0 +1,27 @@
+#pragma once
+// Parts of a generated car built around its body shape.
+#include "common/glb.h"
+#include "models/car_body.h"
+
+namespace assetgen {
+
+struct CarMaterials {
+    int paint, paintHood0, paintHood1, glass, blackPlastic, chrome, interior, polished, tyre, rim;
+    int headlight, beam, taillight, flameOuter, flameInner, spoilerMain, spoilerTrim;
+};
+CarMaterials addCarMaterials(GlbWriter& g);
+
+MeshBuilder carGlass(const BodyShape& s);
+void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior);
+void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark);
+// A wheel centred on its axle (local origin), spinning about x; the rim faces +x for a
+// left wheel and -x for a right one.
+void carWheel(int style, float r, float w, bool left, MeshBuilder& tyre, MeshBuilder& rim);
+void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail);
+void carFlame(const BodyShape& s, MeshBuilder& outer, MeshBuilder& inner);
+void carSpoiler(const BodyShape& s, int id, MeshBuilder& main, MeshBuilder& trim);
+
+std::vector<vec3> exhaustTips(const BodyShape& s);
+bool writeCarModel(const CarSpec& spec, const std::string& root);
+
+}  // namespace assetgen
