@@ -18,7 +18,7 @@ class Texture;
 class ldrbrd : public engine::Script {
 public:
     static constexpr int kPlaces = 16;
-    static constexpr const char* kSkinPath = "ladder/ladderskin";
+    static constexpr const char* kSkinPath = "gui/ladder/ladderskin";
     static constexpr const char* kFacesFolder = "face";
     static constexpr const char* kPlayerFace = "facep/player";
     static constexpr const char* kBackScene = "POSTAVKE";
