@@ -12,10 +12,17 @@ class GameObject;
 class Mesh;
 class Material;
 class ParticleEffect;
+class Script;
+class MeshRenderer;
+class ParticleEmitter;
 
 class Component {
 public:
     virtual ~Component() = default;
+    // Cheap type tests for the frame loop's walks (dynamic_cast costs more than the walk).
+    virtual Script* asScript() { return nullptr; }
+    virtual MeshRenderer* asMeshRenderer() { return nullptr; }
+    virtual ParticleEmitter* asParticleEmitter() { return nullptr; }
     GameObject* gameObject() const { return owner_; }
     // Deep copy for cloning objects; the copy is attached to `newOwner` by the caller.
     virtual std::unique_ptr<Component> clone() const = 0;
@@ -34,6 +41,7 @@ public:
     bool useLightProbes = false;  // take the scene's ambient probe colour
     bool castShadows = true;
     std::unique_ptr<Component> clone() const override;
+    MeshRenderer* asMeshRenderer() override { return this; }
 };
 
 class Camera : public Component {
@@ -81,6 +89,7 @@ public:
     std::vector<Particle> particles;
     float emitCarry = 0.0f;
     std::unique_ptr<Component> clone() const override;
+    ParticleEmitter* asParticleEmitter() override { return this; }
 };
 
 }  // namespace engine

@@ -5,6 +5,24 @@
 
 namespace engine {
 
+namespace {
+long gUnstarted = 0;
+}  // namespace
+
+Script::Script() { ++gUnstarted; }
+Script::~Script() {
+    if (!started && !finished) --gUnstarted;
+}
+void Script::markStarted() {
+    if (!started && !finished) --gUnstarted;
+    started = true;
+}
+void Script::markFinished() {
+    if (!started && !finished) --gUnstarted;
+    finished = true;
+}
+long Script::unstartedCount() { return gUnstarted; }
+
 void Script::startSequence(std::string name, Sequence seq) {
     if (finished || seq.done()) return;
     sequences_.push_back(Running{std::move(name), std::move(seq), false});

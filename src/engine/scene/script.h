@@ -20,6 +20,8 @@ namespace engine {
 
 class Script : public Component {
 public:
+    Script();
+    ~Script() override;
     virtual void start() {}
     virtual void fixedUpdate() {}
     virtual void update() {}
@@ -36,11 +38,18 @@ public:
 
     // Scripts are not copied when an object is cloned.
     std::unique_ptr<Component> clone() const override { return nullptr; }
+    Script* asScript() override { return this; }
 
     // Engine use.
     bool started = false;
     bool finished = false;  // disabled and destroyed
     void resumeSequences(double now, long frame);
+    // Marks the script started or finished; keeps the count of scripts still to start.
+    void markStarted();
+    void markFinished();
+    // Scripts that exist and have neither started nor finished; the frame loop skips its
+    // walk for start() when there are none.
+    static long unstartedCount();
 
 private:
     struct Running {

@@ -24,7 +24,7 @@ World::~World() {
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
         for (std::size_t j = 0; j < o->components_.size(); ++j)
-            if (auto* s = dynamic_cast<Script*>(o->components_[j].get())) endScript(*s);
+            if (auto* s = o->components_[j]->asScript()) endScript(*s);
         o->destroyed_ = true;
     }
     objects_.clear();
@@ -125,7 +125,7 @@ void World::destroy(GameObject* object) {
     markDestroyed(object, gone);  // out of find() before any script hears of it
     for (GameObject* o : gone)
         for (std::size_t j = 0; j < o->components_.size(); ++j)
-            if (auto* s = dynamic_cast<Script*>(o->components_[j].get())) endScript(*s);
+            if (auto* s = o->components_[j]->asScript()) endScript(*s);
     // Out of the parent's children at once; the memory goes at the end of the frame.
     object->transform().setParent(nullptr, false);
 }
@@ -164,7 +164,7 @@ void World::freeDestroyed() {
 
 void World::endScript(Script& s) {
     if (s.finished) return;
-    s.finished = true;
+    s.markFinished();
     s.stopAllSequences();
     s.onDisable();
     s.onDestroy();
@@ -183,7 +183,7 @@ void eachLiveScript(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&
         const auto& comps = o->components();
         for (std::size_t j = 0; j < comps.size(); ++j) {
             if (o->destroyed()) break;
-            auto* s = dynamic_cast<Script*>(comps[j].get());
+            auto* s = comps[j]->asScript();
             if (s && !s->finished) fn(*s);
         }
     }
@@ -193,15 +193,16 @@ void eachLiveScript(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&
 void World::forEachScript(void (*fn)(Script&)) { eachLiveScript(objects_, fn); }
 
 void World::startPending() {
+    if (Script::unstartedCount() == 0) return;
     // Not a snapshot: objects created by a start() are started in the same walk.
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
         if (o->destroyed_ || !o->activeInHierarchy()) continue;
         for (std::size_t j = 0; j < o->components_.size(); ++j) {
             if (o->destroyed_) break;
-            auto* s = dynamic_cast<Script*>(o->components_[j].get());
+            auto* s = o->components_[j]->asScript();
             if (s && !s->started && !s->finished) {
-                s->started = true;
+                s->markStarted();
                 s->start();
             }
         }
@@ -277,7 +278,7 @@ void World::advanceParticles(float dt) {
     for (const auto& o : objects_) {
         if (o->destroyed_ || !o->activeInHierarchy()) continue;
         for (const auto& comp : o->components_) {
-            auto* em = dynamic_cast<ParticleEmitter*>(comp.get());
+            auto* em = comp->asParticleEmitter();
             if (!em || !em->effect) continue;
             const ParticleEffect& fx = *em->effect;
             auto& ps = em->particles;

@@ -65,6 +65,10 @@ public:
     const SceneSettings& settings() const { return settings_; }
     // Whether assets/scenes/NAME.json exists.
     static bool sceneExists(const std::string& name);
+    // Checks a scene document given as text and queues it as scene `name`, swapped in like a
+    // load after `framesLeft` frames (scene files come through here; tools and fuzzers call it
+    // directly). False, with one log line, when the text is not a scene.
+    bool loadSceneText(const std::string& name, std::string_view text, int framesLeft = 0);
 
     // --- frame loop hooks ---
     void runFixedUpdate();

@@ -13,17 +13,13 @@
 #include "engine/resources/model.h"
 #include "engine/resources/particle_effect.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene_doc.h"
 #include "engine/scene/world.h"
 
 namespace engine {
 
 using nlohmann::json;
 using namespace json_util;
-
-struct World::SceneDoc {
-    std::string name;
-    json doc;
-};
 
 bool World::sceneExists(const std::string& name) {
     return !name.empty() && !Resources::resolve("scenes/" + name, ".json").empty();
@@ -43,16 +39,7 @@ bool World::requestLoad(const std::string& name, int framesLeft) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    auto doc = std::make_shared<SceneDoc>();
-    doc->name = name;
-    doc->doc = json::parse(text.str(), nullptr, false);
-    if (doc->doc.is_discarded() || !doc->doc.is_object() ||
-        (doc->doc.contains("objects") && !doc->doc["objects"].is_array())) {
-        Log::error("Scene '" + name + "' is damaged: not a scene file");
-        return false;
-    }
-    pending_ = Pending{name, framesLeft, std::move(doc)};
-    return true;
+    return loadSceneText(name, text.str(), framesLeft);
 }
 
 bool World::keptAcrossLoad(const GameObject& o) const {
@@ -69,7 +56,7 @@ void World::swapScene(const Pending& pending) {
         if (o->destroyed_ || keptAcrossLoad(*o)) continue;
         o->destroyed_ = true;
         for (std::size_t j = 0; j < o->components_.size(); ++j)
-            if (auto* s = dynamic_cast<Script*>(o->components_[j].get())) endScript(*s);
+            if (auto* s = o->components_[j]->asScript()) endScript(*s);
     }
     // A persistent object under an ending one moves to the top level.
     for (const auto& o : objects_)

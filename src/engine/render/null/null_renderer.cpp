@@ -11,7 +11,9 @@ void NullRenderer::renderFrame(const World& world, const std::vector<GuiRecord>&
     RenderStats s;
     for (const auto& o : world.objects()) {
         if (o->destroyed() || !o->activeInHierarchy()) continue;
-        const auto* mr = o->getComponent<MeshRenderer>();
+        const MeshRenderer* mr = nullptr;
+        for (const auto& c : o->components())
+            if ((mr = c->asMeshRenderer())) break;
         if (!mr || !mr->mesh || mr->mesh->submeshes.empty()) continue;
         ++s.objectsDrawn;
         // One draw per material; materials beyond the submeshes repaint the last submesh.
