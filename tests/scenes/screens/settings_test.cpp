@@ -1,0 +1,268 @@
+// The settings screen through the real scenes: the stored defaults, each switch stored at
+// once and the music following its switch, BACK from a panel and from the menu, the back
+// key, the gauge texts, the instructions, scrolling, the alias scene and the leaderboard.
+#include "engine/core/game_time.h"
+#include "engine/prefs/pref_store.h"
+#include "progress/database_static.h"
+#include "screen_test_support.h"
+#include "screens/pos_scr.h"
+
+namespace screentest {
+namespace {
+
+using Mode = POS_SCR::mode;
+
+class Settings : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        h = Boot();
+    }
+    void Open(const char* scene = "SETTINGS") {
+        ASSERT_TRUE(h->loadScene(scene));
+        h->runFrames(2);
+        ps = h->world().findScript<POS_SCR>();
+        ASSERT_NE(ps, nullptr);
+    }
+    // The switch button of row k of the game-settings panel (1280 x 720).
+    Rect SwitchRect(int k) const {
+        const float top = 0.0694f * 720.0f + static_cast<float>(k) * (0.0781f * 1280.0f + 0.0416f * 720.0f);
+        return {0.17f * 1280.0f + 0.39f * 1280.0f + 0.1f * 1280.0f, top, 0.2f * 1280.0f, 0.0781f * 1280.0f};
+    }
+    std::string SwitchText(int k) const {
+        const GuiRecord* b = FindAt(*h, SwitchRect(k), GuiRecord::Kind::Button, 0.1f);
+        return b ? b->text : std::string("<none>");
+    }
+    int AudioCalls(engine::AudioCall::Kind kind) const {
+        int n = 0;
+        for (const auto& c : h->audio()) n += c.kind == kind && c.path == "event:/menumusic";
+        return n;
+    }
+    std::unique_ptr<Harness> h;
+    POS_SCR* ps = nullptr;
+};
+
+TEST_F(Settings, NewPlayerSeesMusicOffAndTheRestOn) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(ps->mod, Mode::main_menu);
+    for (const char* text : {"SETTINGS", "INSTRUCTIONS", "LEADERBOARD", "SWITCH ACCOUNT", "SAVE/LOAD GAME", "BACK"})
+        EXPECT_NE(h->findControl(text, GuiRecord::Kind::Button), nullptr) << text;
+    ASSERT_TRUE(h->press("SETTINGS"));
+    h->runFrames(1);
+    EXPECT_EQ(ps->mod, Mode::game_settings);
+    const char* labels[] = {"MENU MUSIC", "ENGINE SOUND", "GAUGE", "BEEP"};
+    const char* values[] = {"OFF", "ON", "km/h", "ON"};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NE(h->findControl(labels[k], GuiRecord::Kind::Label), nullptr) << labels[k];
+        EXPECT_EQ(SwitchText(k), values[k]) << labels[k];
+    }
+}
+
+struct SwitchCase {
+    const char* name;
+    int row;
+    const char* key;
+    bool storedDefault;
+    const char* offText;
+    const char* onText;
+};
+
+class SettingsSwitch : public Settings, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SettingsSwitch, EachPressIsStoredAtOnce) {
+    const SwitchCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(h->press("SETTINGS"));
+    h->runFrames(1);
+    bool expected = c.storedDefault;
+    for (int press = 0; press < 3; ++press) {
+        EXPECT_EQ(SwitchText(c.row), expected ? c.onText : c.offText);
+        TapRect(*h, SwitchRect(c.row));
+        expected = !expected;
+        EXPECT_EQ(engine::Prefs::getInt(c.key, -1), expected ? 1 : 0) << "stored on the press " << press;
+        h->runFrames(1);
+    }
+    EXPECT_EQ(SwitchText(c.row), expected ? c.onText : c.offText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsSwitch,
+                         ::testing::Values(SwitchCase{"menu_music", 0, "MENU_MUSIC", false, "OFF", "ON"},
+                                           SwitchCase{"engine_sound", 1, "ENGINE_SOUND", true, "OFF", "ON"},
+                                           SwitchCase{"gauge", 2, "GAUGE_KMH", true, "MPH", "km/h"},
+                                           SwitchCase{"beep", 3, "BEEP_SOUND", true, "OFF", "ON"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Settings, MenuMusicSwitchStartsAndStopsTheMusic) {
+    // Come from the showroom, which makes the music object.
+    ASSERT_TRUE(h->loadScene("SHOWROOM"));
+    h->runFrames(2);
+    ASSERT_NE(h->world().find("menumusic"), nullptr);
+    EXPECT_EQ(AudioCalls(engine::AudioCall::Kind::Start), 0) << "off for a new player";
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(h->press("SETTINGS"));
+    h->runFrames(1);
+    TapRect(*h, SwitchRect(0));
+    EXPECT_EQ(AudioCalls(engine::AudioCall::Kind::Start), 1);
+    h->runFrames(1);
+    TapRect(*h, SwitchRect(0));
+    EXPECT_EQ(AudioCalls(engine::AudioCall::Kind::Stop), 1);
+    EXPECT_FALSE(DatabaseStatic::GetMenuMusic());
+}
+
+TEST_F(Settings, MenuMusicSwitchWithoutMusicObjectOnlyStores) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(h->press("SETTINGS"));
+    h->runFrames(1);
+    TapRect(*h, SwitchRect(0));
+    EXPECT_TRUE(DatabaseStatic::GetMenuMusic());
+    EXPECT_EQ(AudioCalls(engine::AudioCall::Kind::Start), 0);
+    EXPECT_EQ(h->errorCount(), 0) << Errors(*h);
+}
+
+TEST_F(Settings, BackLeadsFromAPanelToTheMenuAndFromTheMenuToTheShowroom) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    for (const char* panel : {"SETTINGS", "INSTRUCTIONS"}) {
+        ASSERT_TRUE(h->press(panel));
+        h->runFrames(1);
+        EXPECT_NE(ps->mod, Mode::main_menu) << panel;
+        ASSERT_TRUE(h->press("BACK"));
+        h->runFrames(1);
+        EXPECT_EQ(ps->mod, Mode::main_menu) << panel;
+        EXPECT_FALSE(h->world().loadInProgress()) << panel;
+        EXPECT_NE(h->findControl("LEADERBOARD", GuiRecord::Kind::Button), nullptr);
+    }
+    ASSERT_TRUE(h->press("BACK"));
+    EXPECT_TRUE(h->world().loadInProgress());
+    h->runFrames(1);
+    EXPECT_TRUE(Buttons(*h).empty()) << "only the background and the loading label";
+    EXPECT_NE(h->findControl(GUITekst::loading(), GuiRecord::Kind::Label), nullptr);
+    ASSERT_TRUE(h->runUntilScene("SHOWROOM"));
+}
+
+TEST_F(Settings, BackKeyLeadsToTheShowroomFromAPanel) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(h->press("SETTINGS"));
+    h->runFrames(1);
+    h->pressBack();
+    ASSERT_TRUE(h->runUntilScene("SHOWROOM"));
+}
+
+TEST_F(Settings, GaugeTextsInBothLanguagesAreNeverOnOrOff) {
+    struct Case {
+        int language;
+        const char* settings;
+        const char* kmh;
+        const char* mph;
+    };
+    for (const Case& c : {Case{0, "SETTINGS", "km/h", "MPH"}, Case{1, "POSTAVKE", "km/h", "mi/h"}}) {
+        h.reset();
+        h = Boot();
+        GUITekst::language = c.language;
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ASSERT_TRUE(h->press(c.settings));
+        h->runFrames(1);
+        EXPECT_EQ(SwitchText(2), c.kmh);
+        TapRect(*h, SwitchRect(2));
+        h->runFrames(1);
+        EXPECT_EQ(SwitchText(2), c.mph);
+    }
+}
+
+TEST_F(Settings, InstructionsShowTheLongTextAtTheirFontSize) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(h->press("INSTRUCTIONS"));
+    h->runFrames(1);
+    const GuiRecord* text = h->findControl(GUITekst::instructionstext(), GuiRecord::Kind::Label);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(RectNear(text->rect, {0.0f, 0.0f, 1280.0f, 518.4f}));
+    EXPECT_EQ(text->fontSize, 64);
+    const GuiRecord* back = h->findControl("BACK", GuiRecord::Kind::Button);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(RectNear(back->rect, {0.0f, 604.8f, 384.0f, 115.2f}));
+}
+
+TEST_F(Settings, MenuButtonsLayoutAndScrolling) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const char* texts[] = {"SETTINGS", "INSTRUCTIONS", "LEADERBOARD", "SWITCH ACCOUNT", "SAVE/LOAD GAME"};
+    for (int k = 0; k < 5; ++k) {
+        const GuiRecord* b = h->findControl(texts[k], GuiRecord::Kind::Button);
+        ASSERT_NE(b, nullptr);
+        const float top = 7.2f + static_cast<float>(k) * (140.8f + 43.2f);
+        EXPECT_TRUE(RectNear(b->localRect, {256.0f, top, 768.0f, 140.8f})) << texts[k];
+    }
+    const float y0 = h->findControl("SETTINGS", GuiRecord::Kind::Button)->rect.y;
+
+    // Dragging the finger upwards scrolls the content up, no further than its end.
+    auto& p = h->platform();
+    p.touchDown({640, 500});
+    h->runFrames(1);
+    for (int k = 1; k <= 40; ++k) {
+        p.touchMove({640.0f, 500.0f - 30.0f * static_cast<float>(k)});
+        h->runFrames(1);
+    }
+    p.touchUp();
+    h->runFrames(1);
+    const float maxScroll = (1.3f - 0.8f) * 720.0f;
+    EXPECT_GT(ps->scrollPosition.y, 0.0f);
+    EXPECT_LE(ps->scrollPosition.y, maxScroll + 0.01f);
+    const float y1 = h->findControl("SETTINGS", GuiRecord::Kind::Button)->rect.y;
+    EXPECT_NEAR(y0 - y1, ps->scrollPosition.y, 0.01f);
+    EXPECT_EQ(ps->mod, Mode::main_menu) << "a drag is not a press";
+}
+
+TEST_F(Settings, AliasSceneIsTheSettingsScreen) {
+    ASSERT_NO_FATAL_FAILURE(Open("POSTAVKE"));
+    EXPECT_NE(h->findControl("SETTINGS", GuiRecord::Kind::Button), nullptr);
+}
+
+TEST_F(Settings, LeaderboardOpensTheLadderWhoseBackReturnsToTheSettings) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(h->press("SWITCH ACCOUNT"));
+    ASSERT_TRUE(h->press("SAVE/LOAD GAME"));
+    EXPECT_EQ(h->platform().leaderboardOpened(), 0);
+    EXPECT_EQ(h->world().activeSceneName(), "SETTINGS");
+    ASSERT_TRUE(h->press("LEADERBOARD"));
+    EXPECT_EQ(h->platform().leaderboardOpened(), 1);
+    ASSERT_TRUE(h->runUntilScene("LADDER"));
+    h->runFrames(1);
+    ASSERT_TRUE(h->press("BACK"));
+    ASSERT_TRUE(h->runUntilScene("POSTAVKE"));
+    h->runFrames(1);
+    EXPECT_NE(h->findControl("LEADERBOARD", GuiRecord::Kind::Button), nullptr);
+    EXPECT_EQ(h->errorCount(), 0) << Errors(*h);
+}
+
+// --- game over ---
+
+TEST_F(Settings, GameOverOkLoadsTheShowroomOnce) {
+    ASSERT_TRUE(h->loadScene("gameover"));
+    h->runFrames(1);
+    const GuiRecord* title = h->findControl("GAME OVER", GuiRecord::Kind::Label);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(RectNear(title->rect, {640.0f - 349.44f, 144.0f, 698.88f, 199.68f}));
+    EXPECT_EQ(title->fontSize, 89);
+    const GuiRecord* ok = h->findControl("OK", GuiRecord::Kind::Button);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(RectNear(ok->rect, {640.0f - 149.76f, 432.0f, 299.52f, 149.89f}));
+    const Rect okRect = ok->rect;
+    EXPECT_NE(FindTexture(*h, "gui/gameover/background"), nullptr);
+
+    // The back key does nothing here.
+    h->pressBack();
+    h->runFrames(2);
+    EXPECT_FALSE(h->world().loadInProgress());
+
+    TapRect(*h, okRect);
+    EXPECT_TRUE(h->world().loadInProgress());
+    EXPECT_EQ(h->findControl("OK"), nullptr);
+    EXPECT_EQ(h->findControl("GAME OVER"), nullptr);
+    EXPECT_NE(h->findControl(GUITekst::loading(), GuiRecord::Kind::Label), nullptr);
+    TapRect(*h, okRect);  // the second press finds no button
+    ASSERT_TRUE(h->runUntilScene("SHOWROOM"));
+    h->runFrames(3);
+    EXPECT_EQ(h->world().activeSceneName(), "SHOWROOM");
+    EXPECT_FALSE(h->world().loadInProgress());
+}
+
+}  // namespace
+}  // namespace screentest
