@@ -1,6 +1,7 @@
 #include "progress/database.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
@@ -29,6 +30,17 @@ struct StoredList {
     bool unreadable = false;
 };
 
+// Screens read the lists on every frame; a bad stored text is reported once per store, key
+// and text, not on every read. Only the report is remembered, never the progress.
+bool firstReport(const std::string& what, const std::string& raw) {
+    static std::map<std::string, std::string> reported;
+    const engine::PrefStore* store = Prefs::store();
+    std::string& last = reported[(store ? store->path() : std::string()) + '\n' + what];
+    if (last == raw) return false;
+    last = raw;
+    return true;
+}
+
 template <class T>
 StoredList<T> readList(const std::string& key) {
     StoredList<T> stored;
@@ -36,8 +48,9 @@ StoredList<T> readList(const std::string& key) {
     if (stored.raw.empty()) return stored;
     std::string error;
     if (!EncodeDecode::TryStringToObject(stored.raw, stored.list, &error)) {
-        Log::error("Database: the list under " + key + " cannot be read (" + error +
-                   "); taken as empty");
+        if (firstReport(key, stored.raw))
+            Log::error("Database: the list under " + key + " cannot be read (" + error +
+                       "); taken as empty");
         stored.unreadable = true;
     }
     return stored;
@@ -67,15 +80,19 @@ void writeList(const std::string& key, const StoredList<T>& before, const std::v
 
 bool inCarRange(int carID) { return carID >= 0 && carID < Database::kCarCount; }
 
-std::array<bool, 11> ownershipFlags(const std::vector<CarObject>& entries) {
+std::array<bool, 11> ownershipFlags(const StoredList<CarObject>& stored) {
     std::array<bool, 11> flags{};
     flags[0] = true;
-    for (const CarObject& entry : entries) {
-        if (inCarRange(entry.carID))
+    int report = -1;  // asked on the first stray entry: is this text new?
+    for (const CarObject& entry : stored.list) {
+        if (inCarRange(entry.carID)) {
             flags[static_cast<std::size_t>(entry.carID)] = entry.owned;
-        else
-            Log::warning("Database: ownership entry for car " + std::to_string(entry.carID) +
-                         " is outside 0..10 and ignored");
+        } else {
+            if (report < 0) report = firstReport(Database::CAR_OWNERSHIP + " range", stored.raw);
+            if (report == 1)
+                Log::warning("Database: ownership entry for car " + std::to_string(entry.carID) +
+                             " is outside 0..10 and ignored");
+        }
     }
     flags[0] = true;  // car 0 is always owned, whatever the list says
     return flags;
@@ -134,7 +151,7 @@ bool Database::addToListOfUnlockedItems(const GameItem& gi) {
 // --- cars -------------------------------------------------------------------------------
 
 std::array<bool, 11> Database::IsOwnerArray() const {
-    return ownershipFlags(readList<CarObject>(CAR_OWNERSHIP).list);
+    return ownershipFlags(readList<CarObject>(CAR_OWNERSHIP));
 }
 
 bool Database::IsOwnerOfCar(int carID) const {
@@ -148,7 +165,7 @@ bool Database::AddCar(int carID) {
         return false;
     }
     const StoredList<CarObject> stored = readList<CarObject>(CAR_OWNERSHIP);
-    if (ownershipFlags(stored.list)[static_cast<std::size_t>(carID)]) return false;
+    if (ownershipFlags(stored)[static_cast<std::size_t>(carID)]) return false;
     std::vector<CarObject> list = stored.list;
     list.push_back(CarObject{true, carID});
     writeList(CAR_OWNERSHIP, stored, list);

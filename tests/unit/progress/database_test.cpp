@@ -143,7 +143,7 @@ TEST_F(DatabaseTest, OwnershipFollowsTheStoredEntriesInOrder) {
         }
         EXPECT_FALSE(db.IsOwnerOfCar(11));
         EXPECT_FALSE(db.IsOwnerOfCar(-1));
-        EXPECT_EQ(warnings(), c.warnings * 12);  // one line per read of the list
+        EXPECT_EQ(warnings(), c.warnings);  // once per stored text, however often it is read
     }
 }
 
@@ -328,6 +328,16 @@ TEST_F(DatabaseTest, ALaterUnreadableTextDoesNotOverwriteAnEarlierOneKeptAside) 
     EXPECT_EQ(Prefs::getString("LIST_UNLOCKED_ITEMS_UNREADABLE"), "first broken text");
     EXPECT_EQ(Prefs::getString("LIST_UNLOCKED_ITEMS_UNREADABLE_2"), "second broken text");
     EXPECT_EQ(ids(db.getListOfUnlockedItems()), std::vector<std::string>{"0010"});
+}
+
+TEST_F(DatabaseTest, AnUnreadableTextIsReportedOnceUntilItChanges) {
+    Prefs::setString(Database::INSTALLED_PARTS, "broken one");
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(db.getListOfInstalledParts(i).empty());
+    EXPECT_EQ(errors(), 1);
+    Prefs::setString(Database::INSTALLED_PARTS, "broken two");
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(Database().getListOfInstalledParts().empty());
+    EXPECT_EQ(errors(), 2);
+    EXPECT_EQ(engine::Log::countContaining("INSTALLED_PARTS"), 2);
 }
 
 TEST_F(DatabaseTest, ARefusedChangeOverAnUnreadableListWritesNothing) {
