@@ -142,13 +142,6 @@ void MyPlayer::update() {
         playerGUI = PlayerGUI::quit;
         Pause(true);
     }
-    // Desktop keys act exactly as the gear buttons, so only while those are drawn.
-    if (playerGUI == PlayerGUI::controls && !engine::world().loadInProgress()) {
-        if (engine::Input::keyDown(engine::Key::Up) || engine::Input::keyDown(engine::Key::W))
-            ShiftUpPressed();
-        if (engine::Input::keyDown(engine::Key::Down) || engine::Input::keyDown(engine::Key::S))
-            ShiftDownPressed();
-    }
     // Checked once per frame, after the frame's fixed steps; strictly past the line.
     if (autoCR && autoCR->Car && autoCR->Car->transform().position().z > finishLineZ &&
         !finishlineBool) {

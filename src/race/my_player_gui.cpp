@@ -113,8 +113,13 @@ std::string MyPlayer::ratingText() const {
 
 void MyPlayer::GUIControl() {
     const HudLayout& l = layout_;
-    if (engine::Gui::button(l.shiftUpButton, "", style(kShiftUpStyle))) ShiftUpPressed();
-    if (engine::Gui::button(l.shiftDownButton, "", style(kShiftDownStyle))) ShiftDownPressed();
+    // The desktop keys act as the buttons, in the same place of the frame (the GUI pass,
+    // once per frame on the repaint) and only while the buttons are drawn.
+    const bool keys = engine::Gui::isRepaint();
+    const bool keyUp = keys && (engine::Input::keyDown(engine::Key::Up) || engine::Input::keyDown(engine::Key::W));
+    const bool keyDown = keys && (engine::Input::keyDown(engine::Key::Down) || engine::Input::keyDown(engine::Key::S));
+    if (engine::Gui::button(l.shiftUpButton, "", style(kShiftUpStyle)) || keyUp) ShiftUpPressed();
+    if (engine::Gui::button(l.shiftDownButton, "", style(kShiftDownStyle)) || keyDown) ShiftDownPressed();
 
     drawPicture(l.gauge, clock);
     const float rpm = autoCR->RPM;

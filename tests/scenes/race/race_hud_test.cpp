@@ -1,0 +1,313 @@
+// The race overlay through the GUI record: every rectangle on two screens, the dialogs,
+// the shift ratings and their display, the read-out, the needle and the desktop keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "race_fixture.h"
+#include "screens/gui_tekst.h"
+
+namespace {
+
+using engine::GuiRecord;
+using engine::Rect;
+using racetest::Race;
+
+::testing::AssertionResult drawn(const Race& r, const char* what, const Rect& want, GuiRecord::Kind kind) {
+    if (r.drawnAt(want, kind)) return ::testing::AssertionSuccess();
+    auto f = ::testing::AssertionFailure();
+    f << what << " not drawn at (" << want.x << ", " << want.y << ", " << want.width << ", " << want.height
+      << "); the pass drew:";
+    for (const auto& g : r.h.gui())
+        f << "\n  kind " << static_cast<int>(g.kind) << " '" << g.text << "' (" << g.localRect.x << ", "
+          << g.localRect.y << ", " << g.localRect.width << ", " << g.localRect.height << ")";
+    return f;
+}
+
+const GuiRecord* readout(const Race& r) {
+    return r.drawnAt(r.player()->layout().readout, GuiRecord::Kind::Label);
+}
+
+// Rotation of the needle's GUI matrix, in degrees clockwise on screen.
+float needleDegrees(const Race& r) {
+    const GuiRecord* needle = nullptr;
+    for (const auto& g : r.h.gui())
+        if (g.kind == GuiRecord::Kind::Texture && g.texture == r.player()->needle) needle = &g;
+    if (!needle) return NAN;
+    const float deg = std::atan2(needle->matrix[0][1], needle->matrix[0][0]) * 180.0f / 3.14159265f;
+    return deg < 0 ? deg + 360.0f : deg;
+}
+
+// Freezes the player's car where it is so a test can set its engine speed and speed for
+// the overlay; the controller and its overlay go on as usual.
+void freezeCar(Race& r, float rpm, float kmh) {
+    r.car().PauseGame(true);
+    r.car().RPM = rpm;
+    r.car().speedKMH = kmh;
+}
+
+struct ScreenCase {
+    int W, H;
+    Rect up, down, gauge, light, readout, countdown, pause, resume;
+    Rect quitBox, yes, no, startedEarlier, restart, loading;
+    int dialogFont, readoutFont, loadingFont;
+};
+
+const ScreenCase kScreens[] = {
+    {1280, 720,
+     {729.6f, 464, 256, 256}, {294.4f, 464, 256, 256}, {512, 464, 256, 256}, {624, 620, 32, 32},
+     {1170.176f, 0, 99.84f, 99.84f}, {540.16f, 144, 199.68f, 199.68f}, {0, 0, 128, 128},
+     {492.8f, 286.4f, 294.4f, 147.2f}, {356.48f, 198.72f, 567.04f, 230.4f},
+     {400.384f, 310.08f, 199.68f, 99.84f}, {679.936f, 310.08f, 199.68f, 99.84f},
+     {202.24f, 218.56f, 875.52f, 282.88f}, {424, 307.8528f, 432, 148.992f}, {576, 330, 128, 25.6f},
+     64, 89, 64},
+    {1920, 1080,
+     {1094.4f, 696, 384, 384}, {441.6f, 696, 384, 384}, {768, 696, 384, 384}, {936, 930, 48, 48},
+     {1755.264f, 0, 149.76f, 149.76f}, {810.24f, 216, 299.52f, 299.52f}, {0, 0, 192, 192},
+     {739.2f, 429.6f, 441.6f, 220.8f}, {534.72f, 298.08f, 850.56f, 345.6f},
+     {600.576f, 465.12f, 299.52f, 149.76f}, {1019.904f, 465.12f, 299.52f, 149.76f},
+     {303.36f, 327.84f, 1313.28f, 424.32f}, {636, 461.7792f, 648, 223.488f}, {864, 510, 192, 38.4f},
+     96, 134, 96},
+};
+
+TEST(RaceHud, EveryControlAndDialogAtItsRectangle) {
+    for (const auto& s : kScreens) {
+        SCOPED_TRACE(::testing::Message() << s.W << " x " << s.H);
+        {
+            Race r({.width = s.W, .height = s.H});
+            ASSERT_TRUE(r.loaded);
+            r.runTo(3.0);  // controls up, READY shown
+            EXPECT_TRUE(drawn(r, "shift up", s.up, GuiRecord::Kind::Button));
+            EXPECT_TRUE(drawn(r, "shift down", s.down, GuiRecord::Kind::Button));
+            EXPECT_TRUE(drawn(r, "gauge", s.gauge, GuiRecord::Kind::Texture));
+            EXPECT_TRUE(drawn(r, "shift light", s.light, GuiRecord::Kind::Texture));
+            EXPECT_TRUE(drawn(r, "read-out", s.readout, GuiRecord::Kind::Label));
+            EXPECT_TRUE(drawn(r, "countdown picture", s.countdown, GuiRecord::Kind::Texture));
+            EXPECT_TRUE(drawn(r, "pause", s.pause, GuiRecord::Kind::Button));
+            EXPECT_EQ(readout(r)->fontSize, s.readoutFont);
+            // The needle is the last thing drawn, over the gauge square, turned about its centre.
+            ASSERT_FALSE(r.h.gui().empty());
+            const GuiRecord& last = r.h.gui().back();
+            EXPECT_EQ(last.texture, r.player()->needle);
+            EXPECT_EQ(last.localRect, r.player()->layout().gauge);
+            const engine::Vec4 pivot = last.matrix * engine::Vec4(s.W * 0.5f, s.H - 0.1f * s.W, 0, 1);
+            EXPECT_NEAR(pivot.x, s.W * 0.5f, 1e-2f);
+            EXPECT_NEAR(pivot.y, s.H - 0.1f * s.W, 1e-2f);
+
+            // Pause: only the resume button (and no gear controls).
+            r.tap(s.pause);
+            EXPECT_TRUE(drawn(r, "resume", s.resume, GuiRecord::Kind::Button));
+            EXPECT_FALSE(r.drawnAt(s.up, GuiRecord::Kind::Button));
+            EXPECT_FALSE(r.drawnAt(s.pause, GuiRecord::Kind::Button));
+            r.tap(s.resume);
+
+            // Back key: the quit dialog alone, neither pause nor resume.
+            r.h.pressBack();
+            r.h.runFrames(1);
+            ASSERT_EQ(r.player()->playerGUI, PlayerGUI::quit);
+            EXPECT_TRUE(drawn(r, "QUIT?", s.quitBox, GuiRecord::Kind::Box));
+            EXPECT_TRUE(drawn(r, "YES", s.yes, GuiRecord::Kind::Button));
+            EXPECT_TRUE(drawn(r, "NO", s.no, GuiRecord::Kind::Button));
+            EXPECT_EQ(r.control("QUIT?")->fontSize, s.dialogFont);
+            EXPECT_EQ(r.control("YES")->fontSize, s.dialogFont);
+            EXPECT_FALSE(r.drawnAt(s.pause, GuiRecord::Kind::Button));
+            EXPECT_FALSE(r.drawnAt(s.resume, GuiRecord::Kind::Button));
+            EXPECT_EQ(r.h.gui().size(), 3u);
+            // NO: back to the controls, unpaused.
+            ASSERT_TRUE(r.h.press("NO"));
+            EXPECT_EQ(r.player()->playerGUI, PlayerGUI::controls);
+            EXPECT_FALSE(r.player()->pause);
+
+            // YES: the overlay gives way to the loading label until the result screen.
+            r.h.pressBack();
+            ASSERT_TRUE(r.h.press("YES"));
+            ASSERT_TRUE(r.h.world().loadInProgress());
+            EXPECT_TRUE(drawn(r, "loading label", s.loading, GuiRecord::Kind::Label));
+            EXPECT_EQ(r.h.gui().size(), 1u);
+            EXPECT_EQ(r.h.gui()[0].text, "loading...");
+            EXPECT_EQ(r.h.gui()[0].fontSize, s.loadingFont);
+            EXPECT_EQ(r.h.gui()[0].style, &r.player()->shifterSkin->custom(7));
+        }
+        {
+            // A false start: the message and the restart button, with the pause button.
+            Race f({.width = s.W, .height = s.H});
+            ASSERT_TRUE(f.loaded);
+            f.shiftUpAt(4.7);
+            f.runTo(4.9);
+            EXPECT_TRUE(drawn(f, "false-start message", s.startedEarlier, GuiRecord::Kind::Label));
+            EXPECT_TRUE(drawn(f, "restart", s.restart, GuiRecord::Kind::Button));
+            EXPECT_TRUE(drawn(f, "pause", s.pause, GuiRecord::Kind::Button));
+            EXPECT_EQ(f.control("YOU STARTED EARLIER")->fontSize, s.dialogFont);
+            EXPECT_EQ(f.control("RESTART")->fontSize, s.dialogFont);
+
+        }
+    }
+}
+
+TEST(RaceHud, ControlsUseTheirSkinStyles) {
+    Race r;
+    ASSERT_TRUE(r.loaded);
+    r.runTo(2.0);
+    engine::Skin& skin = *r.player()->shifterSkin;
+    const HudLayout& l = r.player()->layout();
+    EXPECT_EQ(r.drawnAt(l.shiftUpButton, GuiRecord::Kind::Button)->style, &skin.custom(0));
+    EXPECT_EQ(r.drawnAt(l.shiftDownButton, GuiRecord::Kind::Button)->style, &skin.custom(1));
+    EXPECT_EQ(readout(r)->style, &skin.custom(2));
+    EXPECT_EQ(r.drawnAt(l.pauseButton, GuiRecord::Kind::Button)->style, &skin.custom(5));
+    r.tap(l.pauseButton);
+    EXPECT_EQ(r.drawnAt(l.resumeButton, GuiRecord::Kind::Button)->style, &skin.custom(6));
+    EXPECT_GE(skin.customStyles.size(), 8u);
+}
+
+TEST(RaceHud, ShiftRatingFromTheEngineSpeedAtThePress) {
+    const struct { float rpm; const char* text; int rating; } cases[] = {
+        {6999, "\nBAD\nSHIFT", 1},   {7000, "\nGOOD\nSHIFT", 2},    {7799, "\nGOOD\nSHIFT", 2},
+        {7800, "\nPERFECT\nSHIFT", 3}, {8199, "\nPERFECT\nSHIFT", 3}, {8200, "\nBAD\nSHIFT", 1},
+    };
+    for (bool useKey : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.rpm << " rpm, " << (useKey ? "Up key" : "button"));
+            Race r;
+            ASSERT_TRUE(r.loaded);
+            r.runTo(5.5);
+            r.shiftUpAt(5.5);  // first gear
+            r.runTo(6.0);
+            freezeCar(r, c.rpm, 120.0f);
+            const int gear = r.car().getGear();
+            if (useKey) r.key(engine::Key::Up);
+            else r.tap(r.player()->layout().shiftUpButton);
+            EXPECT_EQ(r.player()->shiftinfo, c.rating);
+            EXPECT_EQ(r.car().getGear(), gear + 1);
+            EXPECT_NEAR(r.player()->shiftinfotimer, engine::Time::time() + 2.0f, 1e-4f);
+            r.h.runFrames(1);
+            const std::string want = "120 km/h\n" + std::to_string(gear + 1) + " GEAR\n" + c.text;
+            EXPECT_EQ(readout(r)->text, want);
+        }
+    }
+}
+
+TEST(RaceHud, KeysActAsTheButtons) {
+    // W and S as the arrows; a rating comes with W too; nothing while the controls are hidden.
+    Race r;
+    ASSERT_TRUE(r.loaded);
+    r.runTo(1.0);
+    r.key(engine::Key::Up);  // controls not up yet
+    EXPECT_EQ(r.car().getGear(), 0);
+    EXPECT_EQ(r.player()->shiftinfo, 0);
+    r.runTo(5.2);
+    r.key(engine::Key::W);
+    EXPECT_EQ(r.car().getGear(), 1);
+    EXPECT_NE(r.player()->shiftinfo, 0);
+    r.key(engine::Key::S);
+    EXPECT_EQ(r.car().getGear(), 0);
+    r.key(engine::Key::Up);
+    r.key(engine::Key::Down);
+    EXPECT_EQ(r.car().getGear(), 0);
+    r.tap(r.player()->layout().pauseButton);
+    r.key(engine::Key::Up);  // paused: no controls, no shift
+    EXPECT_EQ(r.car().getGear(), 0);
+}
+
+TEST(RaceHud, RatingShowsForTwoSecondsAfterTheLatestUpshift) {
+    Race r;
+    ASSERT_TRUE(r.loaded);
+    r.runTo(5.5);
+    r.shiftUpAt(5.5);
+    r.runTo(6.0);
+    freezeCar(r, 6000, 50);
+    r.key(engine::Key::Up);  // bad, at 6.0 s
+    r.runTo(7.0);
+    r.car().RPM = 7900;
+    r.key(engine::Key::Up);  // perfect, at 7.0 s
+    const double second = r.t();
+    r.runTo(second + 1.98);
+    EXPECT_NE(readout(r)->text.find("PERFECT"), std::string::npos);
+    EXPECT_EQ(readout(r)->text.find("BAD"), std::string::npos);
+    r.runTo(second + 2.02);
+    EXPECT_EQ(readout(r)->text.find("SHIFT"), std::string::npos);
+    // The read-out ends with an empty rating line.
+    EXPECT_EQ(readout(r)->text.back(), '\n');
+}
+
+TEST(RaceHud, RatingEvenInSeventhWhereTheGearStays) {
+    Race r;
+    ASSERT_TRUE(r.loaded);
+    r.runTo(5.2);
+    freezeCar(r, 7900, 250);
+    for (int i = 0; i < 7; ++i) r.key(engine::Key::Up);
+    ASSERT_EQ(r.car().getGear(), 7);
+    r.player()->shiftinfo = 0;
+    r.key(engine::Key::Up);
+    EXPECT_EQ(r.car().getGear(), 7);
+    EXPECT_EQ(r.player()->shiftinfo, 3);
+}
+
+TEST(RaceHud, ReadOutInKmhAndMph) {
+    const struct { bool kmh; float speed; const char* text; } cases[] = {
+        {false, 100.0f, "62 MPH\nN GEAR\n"},
+        {true, 100.0f, "100 km/h\nN GEAR\n"},
+        {true, 99.99f, "99 km/h\nN GEAR\n"},
+        {false, 1.5f, "0 MPH\nN GEAR\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Race r({.gaugeKmh = c.kmh});
+        ASSERT_TRUE(r.loaded);
+        EXPECT_EQ(r.player()->gaugekmh, c.kmh);
+        r.runTo(2.0);
+        freezeCar(r, 1000, c.speed);
+        r.h.runFrames(1);
+        EXPECT_EQ(readout(r)->text, c.text);
+    }
+}
+
+TEST(RaceHud, ReadOutInCroatian) {
+    Race r;
+    ASSERT_TRUE(r.loaded);
+    const int before = GUITekst::language;
+    GUITekst::language = 1;
+    r.runTo(2.0);
+    freezeCar(r, 1000, 80);
+    r.h.runFrames(1);
+    const std::string text = readout(r)->text;
+    GUITekst::language = before;
+    EXPECT_EQ(text, "80 km/h\nN BRZINA\n");
+}
+
+TEST(RaceHud, NeedleAndShiftLight) {
+    Race r;
+    ASSERT_TRUE(r.loaded);
+    r.runTo(3.5);  // throttle open from 3.0 s
+    const struct { float rpm; float degrees; const char* light; } cases[] = {
+        {0, 25, "lightRed"},       {4500, 179, "lightRed"},  {6999, 264, "lightRed"},
+        {7000, 264, "lightYellow"}, {7800, 291, "lightGreen"}, {8200, 305, "lightGreen"},
+        {9000, 333, "lightGreen"}, {12000, 333, "lightGreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        freezeCar(r, c.rpm, 0);
+        r.car().gasON = true;
+        r.h.runFrames(1);
+        EXPECT_NEAR(needleDegrees(r), c.degrees, 0.01f);
+        const GuiRecord* light = r.drawnAt(r.player()->layout().shiftLight, GuiRecord::Kind::Texture);
+        ASSERT_TRUE(light);
+        ASSERT_TRUE(light->texture);
+        EXPECT_NE(light->texture->path.find(c.light), std::string::npos) << light->texture->path;
+    }
+    // Idle with the throttle closed: the needle trembles between 52 and 58 degrees.
+    freezeCar(r, 800, 0);
+    r.car().gasON = false;
+    bool moved = false;
+    float first = NAN;
+    for (int i = 0; i < 30; ++i) {
+        r.h.runFrames(1);
+        const float d = needleDegrees(r);
+        EXPECT_GE(d, 52.0f - 0.01f);
+        EXPECT_LE(d, 58.0f + 0.01f);
+        if (i == 0) first = d;
+        moved |= d != first;
+    }
+    EXPECT_TRUE(moved);
+}
+
+}  // namespace
