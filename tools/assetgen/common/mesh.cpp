@@ -45,7 +45,8 @@ void MeshBuilder::box(vec3 c, vec3 h, float s) {
     for (int i = 0; i < 8; ++i) p[i] = c + vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
     auto face = [&](int a, int b, int cc, int d, float w, float hh) {
         vec2 e = s > 0 ? vec2(w * s, hh * s) : vec2(1, 1);
-        flatQuad(p[a], p[b], p[cc], p[d], {0, 0}, {e.x, 0}, {e.x, e.y}, {0, e.y});
+        // Listed inward; wound outward (counter-clockwise seen from outside).
+        flatQuad(p[a], p[d], p[cc], p[b], {0, 0}, {0, e.y}, {e.x, e.y}, {e.x, 0});
     };
     face(1, 5, 7, 3, 2 * h.z, 2 * h.y);  // +x
     face(4, 0, 2, 6, 2 * h.z, 2 * h.y);  // -x
@@ -62,12 +63,12 @@ void MeshBuilder::taperedBox(vec3 c, vec3 h, float sx, float sz) {
         float hx = h.x - (top ? sx : 0), hz = h.z - (top ? sz : 0);
         p[i] = c + vec3((i & 1) ? hx : -hx, top ? h.y : -h.y, (i & 4) ? hz : -hz);
     }
-    flatQuad(p[1], p[5], p[7], p[3]);
-    flatQuad(p[4], p[0], p[2], p[6]);
-    flatQuad(p[2], p[3], p[7], p[6]);
-    flatQuad(p[4], p[5], p[1], p[0]);
-    flatQuad(p[5], p[4], p[6], p[7]);
-    flatQuad(p[0], p[1], p[3], p[2]);
+    flatQuad(p[1], p[3], p[7], p[5]);
+    flatQuad(p[4], p[6], p[2], p[0]);
+    flatQuad(p[2], p[6], p[7], p[3]);
+    flatQuad(p[4], p[0], p[1], p[5]);
+    flatQuad(p[5], p[7], p[6], p[4]);
+    flatQuad(p[0], p[2], p[3], p[1]);
 }
 
 static vec3 axisVec(int axis, float a, float b, float along) {

@@ -11,7 +11,6 @@ CarMaterials addCarMaterials(GlbWriter& g) {
     CarMaterials m{};
     MaterialDef paint{"paint", {1, 1, 1, 1}};
     paint.glossiness = 0.85f;
-    paint.reflectivity = 0.25f;
     m.paint = g.material(paint);
     paint.name = "paint_hood0";
     m.paintHood0 = g.material(paint);
@@ -19,14 +18,12 @@ CarMaterials addCarMaterials(GlbWriter& g) {
     m.paintHood1 = g.material(paint);
     MaterialDef glass{"glass", hex(0x1a2530)};
     glass.glossiness = 0.95f;
-    glass.reflectivity = 0.45f;
     m.glass = g.material(glass);
     MaterialDef plastic{"black_plastic", hex(0x121314)};
     plastic.glossiness = 0.2f;
     m.blackPlastic = g.material(plastic);
     MaterialDef chrome{"chrome", hex(0xc8ccd2)};
     chrome.glossiness = 0.95f;
-    chrome.reflectivity = 0.5f;
     chrome.metallic = 1;
     m.chrome = g.material(chrome);
     MaterialDef interior{"interior", hex(0x2a2522)};
@@ -34,7 +31,6 @@ CarMaterials addCarMaterials(GlbWriter& g) {
     m.interior = g.material(interior);
     MaterialDef polished{"polished_alloy", hex(0xd9d4c8)};
     polished.glossiness = 0.9f;
-    polished.reflectivity = 0.4f;
     polished.metallic = 1;
     m.polished = g.material(polished);
     MaterialDef tyre{"tyre", hex(0x1b1b1c)};
@@ -66,7 +62,6 @@ CarMaterials addCarMaterials(GlbWriter& g) {
     m.flameInner = g.material(fi);
     MaterialDef sm{"spoiler_carbon", hex(0x1d1f22)};
     sm.glossiness = 0.7f;
-    sm.reflectivity = 0.1f;
     m.spoilerMain = g.material(sm);
     MaterialDef st{"spoiler_alloy", hex(0x9aa0a8)};
     st.glossiness = 0.7f;
@@ -208,19 +203,20 @@ void carWheel(int style, float r, float w, bool left, MeshBuilder& tyre, MeshBui
     tyre.torusX(vec3(hw - 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 8);
     tyre.torusX(vec3(-hw + 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 8);
     float rr = r * (style == 4 ? 0.5f : 0.66f);
-    tyre.cylinder(vec3(0), rr + 0.01f, hw - 0.04f, seg, 0, true, true);  // inner wall behind the rim
-    // Rim face on the +x side.
     float face = hw - 0.045f;
-    rim.cylinder(vec3(face - 0.02f, 0, 0), rr, 0.02f, seg, 0, false, true);  // barrel lip
-    rim.cylinder(vec3(face - 0.06f, 0, 0), rr * 0.95f, 0.005f, seg, 0, true, false);  // dark-ish back disc
-    rim.cylinder(vec3(face, 0, 0), rr * 0.18f, 0.02f, 10, 0, true, false);  // hub
+    // Dark dish behind the spokes closes the wheel; the barrel and hub stand in front of it.
+    tyre.cylinder(vec3(face - 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
+    tyre.cylinder(vec3(-face + 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
+    rim.cylinder(vec3(face - 0.035f, 0, 0), rr, 0.035f, seg, 0, false, true);  // barrel
+    rim.cylinder(vec3(face - 0.005f, 0, 0), rr * 0.2f, 0.02f, 10, 0, true, false);  // hub
+    rim.torusX(vec3(face - 0.005f, 0, 0), rr - 0.012f, 0.014f, seg, 6);  // rim lip
     int spokes = style == 1 ? 10 : style == 2 ? 0 : style == 3 ? 0 : style == 4 ? 16 : 5;
     for (int i = 0; i < spokes; ++i) {
         float a = 2 * kPi * i / spokes;
         MeshBuilder sp;
         float thick = style == 4 ? 0.006f : style == 1 ? 0.018f : 0.04f;
         sp.box(vec3(0, rr * 0.55f, 0), vec3(0.012f, rr * 0.42f, thick));
-        sp.transform(trs(vec3(face - 0.01f, 0, 0), glm::angleAxis(a, vec3(1, 0, 0))));
+        sp.transform(trs(vec3(face - 0.012f, 0, 0), glm::angleAxis(a, vec3(1, 0, 0))));
         rim.append(sp);
     }
     if (style == 2 || style == 3) {

@@ -27,7 +27,7 @@ bool writeShowroom(const std::string& root) {
     int mTrim = g.material(solid("wall_trim", hex(0x3a3f47), 0.6f));
     int mLight = g.material(glowing("light_strip", hex(0xe8f0ff)));
     int mAccent = g.material(glowing("accent", hex(0xff5a1e)));
-    int mRing = g.material(solid("turntable_ring", hex(0xb8bcc4), 0.9f, 0.3f));
+    int mRing = g.material(solid("turntable_ring", hex(0xb8bcc4), 0.9f));
     int mCeil = g.material(solid("ceiling", hex(0x15171b), 0.2f));
     MeshBuilder walls, trim, light, accent, ring, ceil;
     float R = 14.0f, H = 7.0f;
@@ -35,12 +35,12 @@ bool writeShowroom(const std::string& root) {
     for (int i = 0; i < sides; ++i) {
         float a0 = 2 * 3.14159265f * i / sides, a1 = 2 * 3.14159265f * (i + 1) / sides;
         vec3 p0(R * std::cos(a0), 0, R * std::sin(a0)), p1(R * std::cos(a1), 0, R * std::sin(a1));
-        walls.flatQuad(p1, p0, p0 + vec3(0, H, 0), p1 + vec3(0, H, 0));
+        walls.flatQuad(p1, p1 + vec3(0, H, 0), p0 + vec3(0, H, 0), p0);
         vec3 mid = (p0 + p1) * 0.5f, inward = -glm::normalize(mid);
         // Vertical light strips at the panel joints and a glowing skirting line.
         vec3 pj = p0 * 0.985f;
         light.box(pj + vec3(0, H * 0.5f, 0), vec3(0.08f, H * 0.45f, 0.08f));
-        accent.flatQuad(p1 * 0.99f + vec3(0, 0.25f, 0), p0 * 0.99f + vec3(0, 0.25f, 0), p0 * 0.99f + vec3(0, 0.32f, 0), p1 * 0.99f + vec3(0, 0.32f, 0));
+        accent.flatQuad(p1 * 0.99f + vec3(0, 0.25f, 0), p1 * 0.99f + vec3(0, 0.32f, 0), p0 * 0.99f + vec3(0, 0.32f, 0), p0 * 0.99f + vec3(0, 0.25f, 0));
         trim.box(mid + inward * 0.2f + vec3(0, H - 0.3f, 0), vec3(0.2f, 0.3f, 0.2f));
     }
     ceil.flatQuad({-R, H, -R}, {R, H, -R}, {R, H, R}, {-R, H, R});
@@ -60,7 +60,6 @@ bool writeGarage(const std::string& root) {
     GlbWriter g;
     MaterialDef floorM{"garage_floor", {1, 1, 1, 1}, &concrete};
     floorM.glossiness = 0.5f;
-    floorM.reflectivity = 0.1f;
     int mFloor = g.material(floorM);
     MaterialDef brickM{"brick", {1, 1, 1, 1}, &brick};
     int mBrick = g.material(brickM);
@@ -85,7 +84,7 @@ bool writeGarage(const std::string& root) {
     wall({W, 0, -D}, {W, 0, D});
     wall({W, 0, D}, {-W, 0, D});
     wall({-W, 0, D}, {-W, 0, -D});
-    walls.flatQuad({-W, H, D}, {W, H, D}, {W, H, -D}, {-W, H, -D});
+    walls.flatQuad({-W, H, D}, {-W, H, -D}, {W, H, -D}, {W, H, D});
     // Tool wall on the -z side.
     pegb.flatQuad({-5, 0.9f, -D + 0.05f}, {5, 0.9f, -D + 0.05f}, {5, 3.4f, -D + 0.05f}, {-5, 3.4f, -D + 0.05f}, {0, 1}, {1, 1}, {1, 0}, {0, 0});
     bench.box(vec3(0, 0.9f, -D + 0.45f), vec3(4.5f, 0.05f, 0.4f));

@@ -49,13 +49,13 @@ void building(MeshBuilder& facade, MeshBuilder& roof, vec3 c, vec3 h) {
     vec3 p[8];
     for (int i = 0; i < 8; ++i) p[i] = c + vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
     auto face = [&](int a, int b, int cc, int d, float w, float hh) {
-        facade.flatQuad(p[a], p[b], p[cc], p[d], {0, hh / by}, {w / bx, hh / by}, {w / bx, 0}, {0, 0});
+        facade.flatQuad(p[a], p[d], p[cc], p[b], {0, hh / by}, {0, 0}, {w / bx, 0}, {w / bx, hh / by});
     };
     face(1, 5, 7, 3, 2 * h.z, 2 * h.y);
     face(4, 0, 2, 6, 2 * h.z, 2 * h.y);
     face(5, 4, 6, 7, 2 * h.x, 2 * h.y);
     face(0, 1, 3, 2, 2 * h.x, 2 * h.y);
-    roof.flatQuad(p[2], p[3], p[7], p[6]);
+    roof.flatQuad(p[2], p[6], p[7], p[3]);
     roof.box(c + vec3(0, h.y + 0.4f, 0), vec3(h.x * 0.98f, 0.4f, h.z * 0.98f) * vec3(1, 1, 1));
 }
 
@@ -81,7 +81,7 @@ bool writeCity(const std::string& root) {
     Image pavement = concreteTexture(8, hex(0x9a978f));
     GlbWriter g;
     int mAsphalt = g.material(tex("asphalt", &asphaltImg, 0.15f)), mPaint = g.material(solid("road_paint", hex(0xe8e6dc), 0.2f));
-    int mOffice = g.material(tex("facade_office", &office, 0.6f, 0.1f)), mFlats = g.material(tex("facade_flats", &flats));
+    int mOffice = g.material(tex("facade_office", &office, 0.6f)), mFlats = g.material(tex("facade_flats", &flats));
     int mConcrete = g.material(tex("facade_concrete", &concrete)), mRoof = g.material(solid("roof", hex(0x3b3d40)));
     int mPave = g.material(tex("pavement", &pavement)), mKerb = g.material(solid("kerb", hex(0xb5b2aa)));
     int mMetal = g.material(solid("lamp_metal", hex(0x3d4248), 0.5f)), mGlow = g.material(glowing("lamp_glow", hex(0xffe3a8)));
@@ -136,8 +136,10 @@ bool writeCanal(const std::string& root) {
           brick = facadeTexture(1);
     GlbWriter g;
     int mAsphalt = g.material(tex("asphalt", &asphaltImg, 0.15f)), mPaint = g.material(solid("road_paint", hex(0xe8e6dc)));
-    int mStone = g.material(tex("quay_stone", &stone));
-    MaterialDef wm = tex("water", &water, 0.95f, 0.6f);
+    MaterialDef stoneM = tex("quay_stone", &stone);
+    stoneM.doubleSided = true;
+    int mStone = g.material(stoneM);
+    MaterialDef wm = tex("water", &water, 0.95f, 0.35f);  // reflective: drawn partly see-through
     int mWater = g.material(wm);
     int mHouse = g.material(tex("canal_house", &house)), mBrick = g.material(tex("warehouse", &brick));
     int mRoof = g.material(solid("roof_tiles", hex(0x5a2e24), 0.2f)), mRail = g.material(solid("railing", hex(0x1f2326), 0.6f));
@@ -207,7 +209,7 @@ bool writeTunnel(const std::string& root) {
     Image asphaltImg = asphaltTexture(3), tiles = tileTexture(), concrete = concreteTexture(21, hex(0x8c8a84));
     GlbWriter g;
     int mAsphalt = g.material(tex("asphalt", &asphaltImg, 0.25f)), mPaint = g.material(solid("road_paint", hex(0xe8e6dc)));
-    int mTiles = g.material(tex("tiles", &tiles, 0.6f, 0.1f)), mConcrete = g.material(tex("concrete", &concrete));
+    int mTiles = g.material(tex("tiles", &tiles, 0.6f)), mConcrete = g.material(tex("concrete", &concrete));
     int mLight = g.material(glowing("tunnel_light", hex(0xfff0d0))), mSign = g.material(glowing("exit_sign", hex(0x20c060)));
     int mMetal = g.material(solid("fan_metal", hex(0x6d7278), 0.6f)), mDark = g.material(solid("walkway", hex(0x4a4a48), 0.1f));
     MeshBuilder asphalt, paint, walls, vault, lights, signs, metal, walk;
@@ -217,8 +219,9 @@ bool writeTunnel(const std::string& root) {
     for (int side = -1; side <= 1; side += 2) {
         float x = side * wallX;
         // Tiled wall: uv 1 tile texture per 4 m.
-        if (side > 0) walls.flatQuad({x, 0, z1}, {x, 0, z0}, {x, wallH, z0}, {x, wallH, z1}, {len / 4, 1.6f}, {0, 1.6f}, {0, 0}, {len / 4, 0});
-        else walls.flatQuad({x, 0, z0}, {x, 0, z1}, {x, wallH, z1}, {x, wallH, z0}, {0, 1.6f}, {len / 4, 1.6f}, {len / 4, 0}, {0, 0});
+        // Tiled wall facing the road.
+        if (side > 0) walls.flatQuad({x, 0, z1}, {x, wallH, z1}, {x, wallH, z0}, {x, 0, z0}, {len / 4, 1.6f}, {len / 4, 0}, {0, 0}, {0, 1.6f});
+        else walls.flatQuad({x, 0, z0}, {x, wallH, z0}, {x, wallH, z1}, {x, 0, z1}, {0, 1.6f}, {0, 0}, {len / 4, 0}, {len / 4, 1.6f});
         walk.box(vec3(side * (wallX - 0.75f), 0.2f, (z0 + z1) * 0.5f), vec3(0.75f, 0.2f, len * 0.5f));
     }
     // Vault: a flattened half-circle of concrete panels.
@@ -285,10 +288,11 @@ bool writeStartAndFinish(const std::string& root) {
             for (float y = 0.5f; y < top; y += 0.7f) truss.box(vec3(x, y, 0), vec3(0.3f, 0.03f, 0.3f));
         }
         truss.box(vec3(0, top + 0.3f, 0), vec3(hx + 0.3f, 0.3f, 0.3f));
-        bannerM.flatQuad({-4.5f, top - 1.3f, -0.32f}, {4.5f, top - 1.3f, -0.32f}, {4.5f, top + 0.6f, -0.32f}, {-4.5f, top + 0.6f, -0.32f}, {1, 1},
-                         {0, 1}, {0, 0}, {1, 0});
-        bannerM.flatQuad({4.5f, top - 1.3f, 0.32f}, {-4.5f, top - 1.3f, 0.32f}, {-4.5f, top + 0.6f, 0.32f}, {4.5f, top + 0.6f, 0.32f}, {1, 1},
-                         {0, 1}, {0, 0}, {1, 0});
+        // Banners facing both ways along the road.
+        bannerM.flatQuad({-4.5f, top - 1.3f, -0.32f}, {-4.5f, top + 0.6f, -0.32f}, {4.5f, top + 0.6f, -0.32f}, {4.5f, top - 1.3f, -0.32f}, {1, 1},
+                         {1, 0}, {0, 0}, {0, 1});
+        bannerM.flatQuad({4.5f, top - 1.3f, 0.32f}, {4.5f, top + 0.6f, 0.32f}, {-4.5f, top + 0.6f, 0.32f}, {-4.5f, top - 1.3f, 0.32f}, {1, 1},
+                         {1, 0}, {0, 0}, {0, 1});
         checkM.flatQuad({7.0f, 0.006f, -0.6f}, {-7.0f, 0.006f, -0.6f}, {-7.0f, 0.006f, 0.6f}, {7.0f, 0.006f, 0.6f}, {0, 0}, {11.6f, 0},
                         {11.6f, 1}, {0, 1});
         for (float x = -6; x <= 6; x += 3) lamp.box(vec3(x, top - 0.05f, -0.31f), vec3(0.4f, 0.06f, 0.02f));
