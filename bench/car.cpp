@@ -1,0 +1,178 @@
+// The car's fixed step: two race cars per step with the heap allocations counted, and a
+// long squeal that lays tyre marks (objects created, cost per step). Runs over the game's
+// generated assets in a headless engine with the recording audio back end.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "car/whole_car.h"
+#include "engine/scene/world.h"
+#include "engine/testing/harness.h"
+
+// Every heap allocation of the process passes through here, so a step can be counted.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// A headless engine with a road to stand on and the two cars of a race.
+struct Race {
+    engine::testing::Harness harness;
+    WholeCar player, rival;
+
+    explicit Race(bool sound) {
+        engine::GameObject* road = harness.world().createObject("road");
+        road->transform().setLocalPosition({0.0f, -0.5f, 0.0f});
+        road->addComponent<engine::Collider>()->size = {20.0f, 1.0f, 20000.0f};
+
+        CarParameters p;
+        p.carID = 0;
+        p.active = true;
+        p.sound = sound;
+        p.lights = true;
+        p.position = {1.5f, 1.0f, 0.0f};
+        player.LoadCar(p);
+
+        CarParameters o;
+        o.oponent = true;
+        o.carID = 3;
+        o.active = true;
+        o.sound = sound;
+        o.lights = true;
+        o.power = 280.0f;
+        o.position = {-1.5f, 1.0f, 0.0f};
+        rival.LoadCar(o);
+    }
+    bool built() const { return player.Car && rival.Car; }
+
+    // Both cars cruising in `gear` at `speed`, throttle open.
+    void cruise(int gear, float speed) {
+        for (WholeCar* c : {&player, &rival}) {
+            c->breaksON = false;
+            c->gasON = true;
+            c->setGear(gear);
+            c->speedKMH = speed;
+            c->Car->transform().setPosition({c->Car->transform().position().x, 0.0f, 0.0f});
+        }
+    }
+    void step() {
+        player.UpdateCarTransform();
+        rival.UpdateCarTransform();
+    }
+};
+
+// Two race cars per fixed step in third gear: no squeal, so no tyre marks; the goal is
+// no heap allocation at all.
+void BM_UpdateCarTransformTwoCars(benchmark::State& state) {
+    Race race(state.range(0) != 0);
+    if (!race.built()) {
+        state.SkipWithError("car models missing: build the assets target");
+        return;
+    }
+    race.cruise(3, 80.0f);
+    for (int i = 0; i < 200; ++i) race.step();  // settle (shift delays, audio record warm)
+    long steps = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        race.step();
+        ++steps;
+        // Keep the cars in a steady cruise instead of running to top speed.
+        if (race.player.speedKMH > 140.0f) {
+            state.PauseTiming();
+            race.cruise(3, 80.0f);
+            state.ResumeTiming();
+        }
+    }
+    const long allocations = g_allocations.load() - before;
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+    state.counters["marks"] = 0;
+    for (const auto& o : race.harness.world().objects())
+        if (o->name() == "Mark") state.counters["marks"] += 1;
+}
+BENCHMARK(BM_UpdateCarTransformTwoCars)->ArgName("sound")->Arg(0)->Arg(1);
+
+// A 10 s squeal (500 fixed steps) of both cars launching in first gear from a fresh road.
+void BM_Squeal10s(benchmark::State& state) {
+    Race race(true);
+    if (!race.built()) {
+        state.SkipWithError("car models missing: build the assets target");
+        return;
+    }
+    constexpr int kSteps = 500;
+    long created = 0, allocations = 0, rounds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& o : race.harness.world().objects())
+            if (o->name() == "Mark") race.harness.world().destroy(o.get());
+        race.harness.world().endOfFrame();
+        race.cruise(1, 6.0f);
+        const std::size_t objectsBefore = race.harness.world().objects().size();
+        const long allocBefore = g_allocations.load();
+        state.ResumeTiming();
+
+        for (int i = 0; i < kSteps; ++i) race.step();
+
+        state.PauseTiming();
+        allocations += g_allocations.load() - allocBefore;
+        created += static_cast<long>(race.harness.world().objects().size() - objectsBefore);
+        ++rounds;
+        state.ResumeTiming();
+    }
+    state.counters["objects_created"] = static_cast<double>(created) / static_cast<double>(rounds);
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(rounds * kSteps);
+    state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(rounds * kSteps),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Squeal10s)->Unit(benchmark::kMillisecond);
+
+// One squealing step of both cars with `marks` tyre marks already on the road: how the
+// cost of a step grows as a squeal goes on (the ground ray cast sees every object).
+void BM_SquealStepWithMarksLaid(benchmark::State& state) {
+    Race race(true);
+    if (!race.built()) {
+        state.SkipWithError("car models missing: build the assets target");
+        return;
+    }
+    race.cruise(1, 6.0f);
+    while (race.harness.world().objects().size() < static_cast<std::size_t>(state.range(0))) {
+        race.step();
+        if (race.player.speedKMH > 40.0f) race.cruise(1, 6.0f);
+    }
+    for (auto _ : state) {
+        const std::size_t before = race.harness.world().objects().size();
+        race.step();
+        state.PauseTiming();
+        // Hold the object count steady: this step's marks go again.
+        auto& objects = race.harness.world().objects();
+        for (std::size_t i = before; i < objects.size(); ++i) race.harness.world().destroy(objects[i].get());
+        race.harness.world().endOfFrame();
+        if (race.player.speedKMH > 40.0f) race.cruise(1, 6.0f);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SquealStepWithMarksLaid)->ArgName("objects")->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
