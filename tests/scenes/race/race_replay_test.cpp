@@ -80,15 +80,17 @@ TEST(RaceReplay, SameSeedAndInputsGiveTheSameRaceEveryRun) {
     ASSERT_TRUE(first.playerFinishStep);
 }
 
-TEST(RaceReplay, AnotherSeedMeetsAnotherOpponent) {
-    // Guards against a replay that ignores its seed (and so proves nothing).
+TEST(RaceReplay, TheRecordedProgressSetsTheOpponentsStrength) {
+    // Guards against a runner that ignores the recorded progress (and so proves nothing):
+    // the same inputs against the opponent of a beginner give a later opponent.
     std::string error;
-    auto replay = racetest::loadReplay((kReplays / "clean_win.replay").string(), error);
+    auto replay = racetest::loadReplay((kReplays / "loss.replay").string(), error);
     ASSERT_TRUE(replay) << error;
-    const ReplayOutcome a = racetest::runReplay(*replay);
-    replay->seed += 1000;
-    const ReplayOutcome b = racetest::runReplay(*replay);
-    EXPECT_NE(a.oponentFinishStep, b.oponentFinishStep);
+    ASSERT_TRUE(replay->expected);
+    replay->racesWon = 0;
+    const ReplayOutcome weaker = racetest::runReplay(*replay);
+    ASSERT_TRUE(weaker.oponentFinishStep && replay->expected->oponentFinishStep);
+    EXPECT_GT(*weaker.oponentFinishStep, *replay->expected->oponentFinishStep);
 }
 
 TEST(RaceReplay, MalformedFilesAreRefusedWithTheLine) {
