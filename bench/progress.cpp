@@ -101,6 +101,14 @@ void BM_EncodeDecode28(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeDecode28)->Unit(benchmark::kMicrosecond);
 
+void BM_Encode28(benchmark::State& state) {
+    std::vector<GameItem> items;
+    for (const GameItem& g : Items().getAllItems(0))
+        if (g.type != "engine") items.push_back(g);
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeDecode::ObjectToString(items));
+}
+BENCHMARK(BM_Encode28)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -324,10 +324,27 @@ bool parseFloat(std::string_view text, float& value) {
 // ---------------------------------------------------------------------------------------
 // Reading the document.
 
+// Whether a default namespace declaration ("xmlns=") appears anywhere in the text. The
+// game's documents have none, which spares the look-up of the namespace of every element.
+bool declaresDefaultNamespace(std::string_view text) {
+    for (std::size_t at = text.find("xmlns"); at != std::string_view::npos;
+         at = text.find("xmlns", at + 5)) {
+        std::size_t i = at + 5;
+        while (i < text.size() && isXmlSpace(text[i])) ++i;
+        if (i < text.size() && text[i] == '=') return true;
+    }
+    return false;
+}
+
+struct ReadContext {
+    bool defaultNamespaces = false;
+};
+
 // True when `node` is an element in no namespace named `name`: a prefixed name or a
 // non-empty default namespace in scope make it a different element.
-bool isPlainElement(pugi::xml_node node, std::string_view name) {
-    if (node.type() != pugi::node_element || name != node.name()) return false;
+bool isPlainElement(pugi::xml_node node, const char* name, const ReadContext& ctx) {
+    if (node.type() != pugi::node_element || std::strcmp(node.name(), name) != 0) return false;
+    if (!ctx.defaultNamespaces) return true;
     for (pugi::xml_node n = node; n; n = n.parent()) {
         if (pugi::xml_attribute ns = n.attribute("xmlns")) return ns.value()[0] == '\0';
     }
@@ -344,10 +361,11 @@ std::string textOf(pugi::xml_node node) {
 }
 
 template <class T>
-bool readFields(pugi::xml_node node, T& record, std::string& error);
+bool readFields(pugi::xml_node node, T& record, const ReadContext& ctx, std::string& error);
 
 template <class T>
-bool readField(pugi::xml_node node, T& record, const Field<T>& field, std::string& error) {
+bool readField(pugi::xml_node node, T& record, const Field<T>& field, const ReadContext& ctx,
+               std::string& error) {
     bool ok = true;
     std::visit(
         [&](auto member) {
@@ -362,7 +380,7 @@ bool readField(pugi::xml_node node, T& record, const Field<T>& field, std::strin
             } else if constexpr (std::is_same_v<V, bool>) {
                 ok = parseBool(textOf(node), value);
             } else {
-                ok = readFields(node, value, error);
+                ok = readFields(node, value, ctx, error);
                 return;
             }
             if (!ok) error = std::string("bad value \"") + textOf(node) + "\" in <" + field.name + ">";
@@ -372,7 +390,7 @@ bool readField(pugi::xml_node node, T& record, const Field<T>& field, std::strin
 }
 
 template <class T>
-bool readFields(pugi::xml_node node, T& record, std::string& error) {
+bool readFields(pugi::xml_node node, T& record, const ReadContext& ctx, std::string& error) {
     const auto& fields = fieldsOf<T>();
     constexpr std::size_t kCount = std::extent_v<std::remove_cvref_t<decltype(fields)>>;
     bool seen[kCount] = {};
@@ -380,9 +398,9 @@ bool readFields(pugi::xml_node node, T& record, std::string& error) {
         if (child.type() != pugi::node_element) continue;
         for (std::size_t i = 0; i < kCount; ++i) {
             // The first element of a name counts; repeats and unknown names are ignored.
-            if (!seen[i] && isPlainElement(child, fields[i].name)) {
+            if (!seen[i] && isPlainElement(child, fields[i].name, ctx)) {
                 seen[i] = true;
-                if (!readField(child, record, fields[i], error)) return false;
+                if (!readField(child, record, fields[i], ctx, error)) return false;
                 break;
             }
         }
@@ -394,22 +412,23 @@ template <class T>
 bool decode(const std::string& text, std::vector<T>& out, std::string* error) {
     out.clear();
     std::string reason;
+    const ReadContext ctx{declaresDefaultNamespace(text)};
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(
         text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     if (!parsed) {
         reason = std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
     } else if (pugi::xml_node root = doc.document_element();
-               !isPlainElement(root, Record<T>::root)) {
+               !isPlainElement(root, Record<T>::root.data(), ctx)) {
         reason = std::string("root element is <") + root.name() + ">, not <" +
                  std::string(Record<T>::root) + ">";
     } else {
         std::vector<T> list;
         bool ok = true;
         for (pugi::xml_node child : root.children()) {
-            if (!isPlainElement(child, Record<T>::entry)) continue;
+            if (!isPlainElement(child, Record<T>::entry.data(), ctx)) continue;
             T record;
-            if (!readFields(child, record, reason)) {
+            if (!readFields(child, record, ctx, reason)) {
                 ok = false;
                 break;
             }
