@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include <stb/stb_image.h>
 #include <tiny_gltf.h>
 
 #include "engine/resources/material.h"
@@ -32,26 +31,33 @@ bool noWrite(std::string* err, const std::string&, const std::vector<unsigned ch
 }
 
 bool decodeImage(tinygltf::Image* image, const int, std::string*, std::string* warn, int, int,
-                 const unsigned char* bytes, int size, void*) {
+                 const unsigned char* bytes, int size, void* user) {
     // A picture that does not decode leaves the material untextured; the model still loads.
-    int w = 0, h = 0, n = 0;
-    if (!bytes || size <= 0 || !stbi_info_from_memory(bytes, size, &w, &h, &n) || w <= 0 || h <= 0 ||
-        w > 16384 || h > 16384) {
+    // tinygltf hands over a buffer view's bytes without checking that the view lies inside
+    // its buffer, so that is checked here before anything reads them.
+    const auto* gm = static_cast<const tinygltf::Model*>(user);
+    bool inside = bytes && size > 0;
+    if (inside && gm && image->bufferView >= 0) {
+        inside = static_cast<std::size_t>(image->bufferView) < gm->bufferViews.size();
+        if (inside) {
+            const tinygltf::BufferView& bv = gm->bufferViews[static_cast<std::size_t>(image->bufferView)];
+            inside = bv.buffer >= 0 && static_cast<std::size_t>(bv.buffer) < gm->buffers.size() &&
+                     bv.byteOffset <= gm->buffers[static_cast<std::size_t>(bv.buffer)].data.size() &&
+                     bv.byteLength <= gm->buffers[static_cast<std::size_t>(bv.buffer)].data.size() - bv.byteOffset;
+        }
+    }
+    // Pictures inside models are PNG like every other picture, with the same checks.
+    std::shared_ptr<Texture> t = inside ? decodePng(bytes, static_cast<std::size_t>(size), "") : nullptr;
+    if (!t) {
         if (warn) *warn += "unreadable picture; ";
         return true;
     }
-    unsigned char* px = stbi_load_from_memory(bytes, size, &w, &h, &n, 4);
-    if (!px) {
-        if (warn) *warn += "unreadable picture; ";
-        return true;
-    }
-    image->width = w;
-    image->height = h;
+    image->width = t->width;
+    image->height = t->height;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(px);
+    image->image = std::move(t->pixels);
     return true;
 }
 
@@ -302,8 +308,8 @@ std::shared_ptr<Model> decodeGlb(const unsigned char* data, std::size_t size, st
 
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks(tinygltf::FsCallbacks{&noFileExists, &noExpand, &noRead, &noWrite, nullptr});
-    loader.SetImageLoader(&decodeImage, nullptr);
     tinygltf::Model gm;
+    loader.SetImageLoader(&decodeImage, &gm);
     std::string err, warn;
     bool ok = false;
     try {

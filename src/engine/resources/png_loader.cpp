@@ -9,15 +9,37 @@
 
 namespace engine {
 
+// 4096 x 4096 at most: a larger picture is a damaged file, not an asset.
+constexpr long long kMaxPixels = 4096LL * 4096LL;
+
+namespace {
+
+// Every chunk up to IEND must lie inside the bytes: stb sizes its buffers by the lengths
+// the chunks claim, so a truncated or damaged file could otherwise ask for gigabytes.
+bool chunksFit(const unsigned char* data, std::size_t size) {
+    std::size_t at = 8;
+    while (size - at >= 12) {
+        const std::size_t length = static_cast<std::size_t>(data[at]) << 24 | static_cast<std::size_t>(data[at + 1]) << 16 |
+                                   static_cast<std::size_t>(data[at + 2]) << 8 | data[at + 3];
+        if (length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;  // ends before IEND
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> decodePng(const unsigned char* data, std::size_t size, std::string_view name) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     // Only PNG is accepted: stb would also take JPEG, BMP and others, which are not assets.
     if (!data || size < sizeof kSignature || size > static_cast<std::size_t>(INT_MAX)) return nullptr;
     if (std::memcmp(data, kSignature, sizeof kSignature) != 0) return nullptr;
+    if (!chunksFit(data, size)) return nullptr;
     int w = 0, h = 0, channels = 0;
     // Refuse pictures whose pixels would not fit in memory before decoding them.
     if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels)) return nullptr;
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels) return nullptr;
     unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
     if (!pixels) return nullptr;
     auto t = std::make_shared<Texture>();
