@@ -111,8 +111,8 @@ TEST(GameResources, EveryCarModelHasTheNamedChildren) {
             EXPECT_NEAR(lo.z, -hi.z, 0.01f) << path << " " << w;
             EXPECT_NEAR(hi.y - lo.y, hi.z - lo.z, 0.01f) << path << " " << w;
             EXPECT_NEAR(n->translation.y, hi.y, 0.02f) << path << " " << w << " does not stand on the ground";
-            bool left = w[1] == 'L';
-            EXPECT_EQ(n->translation.x > 0, left) << path << " " << w;
+            bool left = w[1] == 'L';  // as displayed, the car's left is -x
+            EXPECT_EQ(n->translation.x < 0, left) << path << " " << w;
             bool front = w[0] == 'F';
             EXPECT_EQ(n->translation.z > 0, front) << path << " " << w;
         }

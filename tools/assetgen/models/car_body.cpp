@@ -128,7 +128,8 @@ std::vector<BodyShape::Wheel> BodyShape::wheels() const {
         float zc = z(front ? s_.tFrontAxle : s_.tRearAxle);
         float x = s_.width * 0.5f - s_.trackInset - w * 0.5f;
         if (front && s_.frontWheelX > 0) x = s_.frontWheelX;
-        for (int left = 1; left >= 0; --left) out.push_back({vec3(left ? x : -x, r, zc), r, w, front != 0, left != 0});
+        // As displayed, +x is the car's right side.
+        for (int left = 1; left >= 0; --left) out.push_back({vec3(left ? -x : x, r, zc), r, w, front != 0, left != 0});
     }
     return out;
 }

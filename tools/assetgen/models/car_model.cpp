@@ -46,7 +46,7 @@ bool writeCarModel(const CarSpec& spec, const std::string& root) {
     // Wheels: each node's origin is its axle centre, the mesh spins about local x.
     for (const auto& w : shape.wheels()) {
         MeshBuilder tyre, rim;
-        carWheel(spec.rim, w.r, w.w, w.left, tyre, rim);
+        carWheel(spec.rim, w.r, w.w, w.centre.x > 0, tyre, rim);
         const char* name = w.front ? (w.left ? "FL" : "FR") : (w.left ? "RL" : "RR");
         g.node(name, rootNode, g.mesh(std::string(name) + "_wheel", {{&tyre, mats.tyre}, {&rim, mats.rim}}), w.centre);
     }

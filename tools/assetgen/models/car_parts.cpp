@@ -195,7 +195,7 @@ void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark) {
     dark.cylinder(base + vec3(0.0f, 0.07f, len * 0.5f + 0.03f), 0.08f, 0.012f, 16, 2, true);
 }
 
-void carWheel(int style, float r, float w, bool left, MeshBuilder& tyre, MeshBuilder& rim) {
+void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim) {
     int seg = 24;
     float hw = w * 0.5f;
     // Tyre: tread cylinder plus rounded shoulders (a squashed torus).
@@ -231,7 +231,7 @@ void carWheel(int style, float r, float w, bool left, MeshBuilder& tyre, MeshBui
             tyre.append(h);  // vents show the dark tyre colour
         }
     }
-    if (!left) {
+    if (!plusX) {
         tyre.transform(trs(vec3(0), quat(1, 0, 0, 0), vec3(-1, 1, 1)));
         rim.transform(trs(vec3(0), quat(1, 0, 0, 0), vec3(-1, 1, 1)));
     }

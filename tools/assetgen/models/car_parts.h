@@ -14,9 +14,9 @@ CarMaterials addCarMaterials(GlbWriter& g);
 MeshBuilder carGlass(const BodyShape& s);
 void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior);
 void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark);
-// A wheel centred on its axle (local origin), spinning about x; the rim faces +x for a
-// left wheel and -x for a right one.
-void carWheel(int style, float r, float w, bool left, MeshBuilder& tyre, MeshBuilder& rim);
+// A wheel centred on its axle (local origin), spinning about x; the rim faces +x when
+// `plusX` and -x otherwise.
+void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim);
 void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail);
 void carFlame(const BodyShape& s, MeshBuilder& outer, MeshBuilder& inner);
 void carSpoiler(const BodyShape& s, int id, MeshBuilder& main, MeshBuilder& trim);

@@ -289,10 +289,11 @@ bool writeStartAndFinish(const std::string& root) {
         }
         truss.box(vec3(0, top + 0.3f, 0), vec3(hx + 0.3f, 0.3f, 0.3f));
         // Banners facing both ways along the road.
-        bannerM.flatQuad({-4.5f, top - 1.3f, -0.32f}, {-4.5f, top + 0.6f, -0.32f}, {4.5f, top + 0.6f, -0.32f}, {4.5f, top - 1.3f, -0.32f}, {1, 1},
-                         {1, 0}, {0, 0}, {0, 1});
-        bannerM.flatQuad({4.5f, top - 1.3f, 0.32f}, {4.5f, top + 0.6f, 0.32f}, {-4.5f, top + 0.6f, 0.32f}, {-4.5f, top - 1.3f, 0.32f}, {1, 1},
-                         {1, 0}, {0, 0}, {0, 1});
+        // Banners facing both ways along the road (as displayed, +x is to the right looking down +z).
+        bannerM.flatQuad({-4.5f, top - 1.3f, -0.32f}, {-4.5f, top + 0.6f, -0.32f}, {4.5f, top + 0.6f, -0.32f}, {4.5f, top - 1.3f, -0.32f}, {0, 1},
+                         {0, 0}, {1, 0}, {1, 1});
+        bannerM.flatQuad({4.5f, top - 1.3f, 0.32f}, {4.5f, top + 0.6f, 0.32f}, {-4.5f, top + 0.6f, 0.32f}, {-4.5f, top - 1.3f, 0.32f}, {0, 1},
+                         {0, 0}, {1, 0}, {1, 1});
         checkM.flatQuad({7.0f, 0.006f, -0.6f}, {-7.0f, 0.006f, -0.6f}, {-7.0f, 0.006f, 0.6f}, {7.0f, 0.006f, 0.6f}, {0, 0}, {11.6f, 0},
                         {11.6f, 1}, {0, 1});
         for (float x = -6; x <= 6; x += 3) lamp.box(vec3(x, top - 0.05f, -0.31f), vec3(0.4f, 0.06f, 0.02f));

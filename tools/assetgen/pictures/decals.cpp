@@ -1,8 +1,9 @@
 // Decal overlays. They are laid over a car body with the body's texture coordinates:
 // u runs from the tail (0) to the nose (1); v runs round the body from the bottom centre up
 // the +x side (v 0.05 sill .. 0.25 shoulder), over the top (0.5 is the centre line) and
-// down the -x side (0.75 shoulder .. 0.95 sill). Seen from outside, the +x side shows the
-// picture turned half round, so lettering for that side is drawn rotated.
+// down the -x side (0.75 shoulder .. 0.95 sill). As displayed (+x is the car's right side),
+// the +x side shows the picture upside down and the -x side shows it mirrored, so lettering
+// is drawn flipped to read correctly on each side.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -24,18 +25,14 @@ void band(Image& img, float v0, float v1, float u0, float u1, Color c) {
     img.fill([&](float x, float y) { return std::max({py(v0) - y, y - py(v1), px(u0) - x, x - px(u1)}); }, Solid{c}, px(u0), py(v0), px(u1), py(v1));
 }
 
-// Text on a side: `plusX` draws it for the +x side (rotated half a turn).
+// Text on a side: flipped upside down for the +x side, mirrored for the -x side.
 void sideText(Image& img, const std::string& text, float u, float v, float size, Color c, bool plusX, const Font& f) {
-    if (!plusX) {
-        f.drawCentered(img, text, px(u), py(v), size, c);
-        return;
-    }
     Image tmp(W, H);
     f.drawCentered(tmp, text, px(u), py(v), size, c);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            // Rotate about the text centre.
-            int sx = static_cast<int>(2 * px(u)) - x, sy = static_cast<int>(2 * py(v)) - y;
+            int sx = plusX ? x : static_cast<int>(2 * px(u)) - x;
+            int sy = plusX ? static_cast<int>(2 * py(v)) - y : y;
             if (sx >= 0 && sy >= 0 && sx < W && sy < H) {
                 Color s = tmp.at(sx, sy);
                 if (s.a > 0) img.blend(x, y, s, 1.0f);
@@ -90,7 +87,7 @@ Image numbers() {  // 2: door roundels with a race number and a thin belt stripe
         band(img, vb + dir * 0.225f - 0.004f, vb + dir * 0.225f + 0.004f, 0.04f, 0.96f, withAlpha(hex(0xffffff), 0.9f));
     });
     img.fill([&](float x, float y) { return sdCircle(x, y, px(0.5f), py(0.5f), 60); }, Solid{withAlpha(hex(0xffffff), 0.95f)});
-    boldFont().drawCentered(img, "27", px(0.5f), py(0.5f), 70, hex(0x111111));
+    img.fill([&](float x, float y) { return std::fabs(sdCircle(x, y, px(0.5f), py(0.5f), 56)) - 4; }, Solid{hex(0x111111)});
     return img;
 }
 
