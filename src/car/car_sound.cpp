@@ -24,12 +24,9 @@ const std::string& CarSound::EnginePath(int carID) const {
 
 void CarSound::InitializeCarSound(int carID) {
     // A car rebuilt with sound must not leave its earlier engine loop running.
-    if (initialized || engineFM.isValid() || squiel.isValid()) {
-        releaseFMOD();
-        blowoff.release();
-        blowoff = {};
-        initialized = false;
-    }
+    releaseFMOD();
+    blowoff.release();
+    initialized = false;
 
     engineFM = engine::Audio::createInstance(EnginePath(carID));
     if (!engineFM.isValid()) {
@@ -80,5 +77,4 @@ void CarSound::releaseFMOD() {
             e->release();
         }
     }
-    initialized = false;
 }

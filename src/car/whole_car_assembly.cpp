@@ -78,12 +78,16 @@ void WholeCar::LoadCar(CarParameters& carPar) {
         if (missing) engine::Log::error("Car model " + modelPath + " lacks the child " + missing + "; car not built");
         if (Car) engine::destroyObject(Car);
         forgetModelObjects();
-        if (sound) fmz.releaseFMOD();
+        fmz.releaseFMOD();
         sound = false;
         return;
     }
 
-    if (sound) fmz.InitializeCarSound(carPar.carID);
+    // A rebuilt car keeps no sound of the car it replaces.
+    if (sound)
+        fmz.InitializeCarSound(carPar.carID);
+    else
+        fmz.releaseFMOD();
 
     const engine::Vec3 ground = engine::world().raycastDown(carPar.position).value_or(engine::Vec3(0.0f));
 

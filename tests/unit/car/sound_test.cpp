@@ -207,7 +207,12 @@ TEST_F(Sound, RebuildingACarWithSoundLeavesOneEngineLoop) {
     }
     EXPECT_EQ(cw.countAudio(K::Create, "event:/mustang"), 2);
     EXPECT_EQ(cw.countAudio(K::Release, "event:/mustang"), 1);
-    car.releaseFMOD();
+    // Rebuilt silent (a display car), the last engine loop goes too.
+    CarParameters quiet;
+    quiet.sound = false;
+    car.LoadCar(quiet);
+    EXPECT_EQ(cw.countAudio(K::Release, "event:/mustang"), 2);
+    EXPECT_EQ(cw.countAudio(K::Stop, "event:/mustang"), 2);
 }
 
 TEST_F(Sound, BeepFollowsItsSetting) {
