@@ -40,7 +40,8 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::unique_ptr<Renderer> ren
 }
 
 Engine::~Engine() {
-    world_.reset();  // scripts end while the engine is still current
+    world_->endAll();  // scripts end while the engine and its world are still reachable
+    world_.reset();
     Audio::shutdown();
     Prefs::close();
     if (gCurrent == this) gCurrent = nullptr;

@@ -19,15 +19,18 @@ bool hasWorld() { return Engine::current() != nullptr; }
 
 World::World() = default;
 
-World::~World() {
-    // Shutting down ends every script, persistent ones too.
+World::~World() { endAll(); }
+
+void World::endAll() {
+    // Not a snapshot: whatever an onDestroy creates ends too.
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();
         for (std::size_t j = 0; j < o->components_.size(); ++j)
             if (auto* s = o->components_[j]->asScript()) endScript(*s);
         o->destroyed_ = true;
     }
-    objects_.clear();
+    pending_.reset();
+    freeDestroyed();
 }
 
 namespace {

@@ -78,6 +78,9 @@ public:
     void advanceParticles(float dt);
     // Swaps in a finished scene load; frees destroyed objects.
     void endOfFrame();
+    // Shutdown: disables and destroys every script, persistent ones too, while the world is
+    // still reachable from them, then frees every object.
+    void endAll();
     int framesUntilAsyncSwap = 2;  // an asynchronous load completes this many frames later
 
 private:

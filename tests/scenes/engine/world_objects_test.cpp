@@ -325,3 +325,30 @@ TEST_F(WorldObjects, ParticlesUseTheCosmeticStreamOnly) {
 }
 
 }  // namespace
+
+namespace {
+using namespace engine;
+
+// A script that uses the world in its last callback.
+class LooksAround : public Script {
+public:
+    bool* sawWorld = nullptr;
+    void onDestroy() override {
+        if (hasWorld()) *sawWorld = world().objects().size() > 0;
+    }
+};
+
+TEST(EngineShutdown, ScriptsStillReachTheWorldInTheirLastCallbacks) {
+    enginetest::TempAssets assets;
+    bool sawWorld = false;
+    {
+        engine::testing::Harness h;
+        GameObject* o = h.world().createObject("music");
+        h.world().keepAcrossScenes(o);
+        o->addComponent<LooksAround>()->sawWorld = &sawWorld;
+        h.runFrames(1);
+    }
+    EXPECT_TRUE(sawWorld) << "persistent scripts end at shutdown too, with the world reachable";
+}
+
+}  // namespace
