@@ -12,6 +12,7 @@
 //   expect oponent_finish 13.10
 //   expect ratings perfect good bad ...   (one word per upshift, or "none")
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ std::optional<Replay> loadReplay(const std::string& path, std::string& error);
 ReplayOutcome runReplay(const Replay& replay);
 // The outcome as expect lines, for a failure message or for recording a new file.
 std::string describe(const ReplayOutcome& outcome);
+// gtest prints an outcome as its expect lines.
+inline void PrintTo(const ReplayOutcome& o, std::ostream* os) { *os << "\n" << describe(o); }
 // The replay's input lines followed by the outcome's expect lines.
 std::string writeReplay(const Replay& replay, const ReplayOutcome& outcome, const std::string& header);
 

@@ -1,0 +1,164 @@
+// A whole headless race, from the scene start to the request for the result screen: wall
+// time and how much faster than real time it runs; and the heap allocations of one fixed
+// step of both cars and of one pass of the race overlay once the race is warmed up.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/game_time.h"
+#include "engine/core/log.h"
+#include "engine/gui/gui.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/world.h"
+#include "engine/testing/harness.h"
+#include "game_scripts.h"
+#include "race/my_player.h"
+#include "race/oponent.h"
+
+// Every heap allocation of the process passes through here, so a step can be counted.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void registerOnce() {
+    static const bool done = [] {
+        registerGameScripts();
+        return true;
+    }();
+    (void)done;
+}
+
+MyPlayer* player() { return engine::world().findScript<MyPlayer>(); }
+Oponent* oponent() { return engine::world().findScript<Oponent>(); }
+
+// The plain driver of the scene tests: first gear on GO, then a change up in the perfect
+// band once the last change has settled. Returns true when it pressed a key this frame.
+struct Driver {
+    MyPlayer* p = player();  // looked up once: the driver must not weigh on the race
+    long lastShift = -1000;
+    bool frame(engine::testing::Harness& h, long step) {
+        if (!p || !p->autoCR || p->playerGUI != PlayerGUI::controls) return false;
+        WholeCar& car = *p->autoCR;
+        const bool launch = car.getGear() == 0 && p->racestarted;
+        const bool change = car.getGear() >= 1 && car.getGear() < 7 && car.RPM >= 7800.0f && step - lastShift > 15;
+        if (!launch && !change) return false;
+        lastShift = step;
+        h.platform().pressKey(engine::Key::Up);
+        return true;
+    }
+};
+
+// Scene start to the moment the race asks for "TROPHEY".
+void BM_WholeRace(benchmark::State& state) {
+    registerOnce();
+    double gameSeconds = 0.0, wallSeconds = 0.0, cpuSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::testing::Harness h({.seed = 11});
+        h.store().setInt("ENGINE_SOUND", 1);
+        state.ResumeTiming();
+        const auto wall0 = std::chrono::steady_clock::now();
+        const std::clock_t cpu0 = std::clock();
+        if (!h.loadScene("CITY")) {
+            state.SkipWithError("CITY did not load");
+            return;
+        }
+        const double t0 = engine::Time::timeExact();
+        Driver d;
+        long step = 0;
+        while (!engine::world().loadInProgress() && engine::Time::timeExact() - t0 < 60.0) {
+            d.frame(h, step++);
+            h.runFrames(1);
+        }
+        const auto wall1 = std::chrono::steady_clock::now();
+        cpuSeconds += static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        gameSeconds += engine::Time::timeExact() - t0;
+        wallSeconds += std::chrono::duration<double>(wall1 - wall0).count();
+        state.PauseTiming();
+        if (!h.runUntilScene("TROPHEY", 1.0)) state.SkipWithError("the race did not end in the result screen");
+        state.ResumeTiming();
+    }
+    state.counters["game_s_per_race"] = gameSeconds / static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = gameSeconds / wallSeconds;
+    state.counters["x_real_time_cpu"] = gameSeconds / cpuSeconds;  // steadier on a busy machine
+}
+BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond);
+
+// Heap allocations of one fixed step of both cars (camera, player's car, opponent's car)
+// and of one repaint pass of the overlay, in the middle of a race after a warm-up.
+void BM_RaceStepAndHudAllocations(benchmark::State& state) {
+    registerOnce();
+    engine::testing::Harness h({.seed = 11});
+    if (!h.loadScene("CITY")) {
+        state.SkipWithError("CITY did not load");
+        return;
+    }
+    Driver d;
+    const double t0 = engine::Time::timeExact();
+    long step = 0;
+    while (engine::Time::timeExact() - t0 < 7.0) {  // launched, in second gear, overlay up
+        d.frame(h, step++);
+        h.runFrames(1);
+    }
+    MyPlayer* p = player();
+    Oponent* o = oponent();
+    // Warm-up of the overlay's own buffers and the pass record.
+    for (int i = 0; i < 20; ++i) {
+        engine::Gui::beginPass(engine::GuiEvent{});
+        p->onGUI();
+        engine::Gui::endPass();
+    }
+
+    long stepAllocs = 0, hudAllocs = 0, steps = 0, passes = 0;
+    for (auto _ : state) {
+        long before = g_allocations.load();
+        p->fixedUpdate();
+        o->fixedUpdate();
+        stepAllocs += g_allocations.load() - before;
+        ++steps;
+
+        before = g_allocations.load();
+        engine::Gui::beginPass(engine::GuiEvent{});
+        p->onGUI();
+        engine::Gui::endPass();
+        hudAllocs += g_allocations.load() - before;
+        ++passes;
+    }
+    state.counters["allocs_per_fixed_step"] = static_cast<double>(stepAllocs) / static_cast<double>(steps);
+    state.counters["allocs_per_hud_pass"] = static_cast<double>(hudAllocs) / static_cast<double>(passes);
+    state.counters["gear"] = p->autoCR->getGear();
+}
+BENCHMARK(BM_RaceStepAndHudAllocations)->Iterations(2000);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::setEcho(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
