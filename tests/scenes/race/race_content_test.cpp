@@ -101,3 +101,30 @@ TEST(RaceContent, MissingRequiredObjectIsOneErrorLineAndQuitStillLeadsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RotationCube, TurnsTwoDegreesAFrameAboutItsOwnUpAxisAndFreesTheFrameRate) {
+    TempRoot root;
+    // Tilted, so "its own up axis" differs from the world's.
+    root.scene("SPIN_TEST", R"({ "objects": [
+        { "name": "cube", "euler": [30, 0, 0], "scripts": ["rotationCube"] } ] })");
+    engine::testing::Harness h;
+    racetest::registerScriptsOnce();
+    engine::Application::setTargetFrameRate(30);
+    ASSERT_TRUE(h.loadScene("SPIN_TEST"));
+    EXPECT_EQ(engine::Application::targetFrameRate(), -1);
+    engine::GameObject* cube = h.world().find("cube");
+    ASSERT_TRUE(cube);
+    const engine::Quat start = cube->transform().rotation();
+    h.runFrames(45);  // 90 degrees more
+    const engine::Quat turned = start * glm::angleAxis(glm::radians(90.0f), engine::Vec3(0, 1, 0));
+    const engine::Quat got = cube->transform().rotation();
+    EXPECT_NEAR(std::abs(glm::dot(got, turned)), 1.0f, 1e-5f);
+    // The object's own up axis has not moved.
+    const engine::Vec3 upBefore = start * engine::Vec3(0, 1, 0);
+    const engine::Vec3 upAfter = got * engine::Vec3(0, 1, 0);
+    EXPECT_NEAR(glm::length(upBefore - upAfter), 0.0f, 1e-5f);
+}
+
+}  // namespace
