@@ -366,6 +366,17 @@ TEST(EncodeDecode, ReadsAsLenientlyAsTheSerializer) {
     }
 }
 
+TEST(EncodeDecode, ReadsOwnershipListsAsLeniently) {
+    std::vector<CarObject> cars;
+    ASSERT_TRUE(EncodeDecode::TryStringToObject(
+        "<ArrayOfCarObject xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+        "<CarObject><carID> 4 </carID><owned>1</owned></CarObject>"
+        "<GameItem><carID>9</carID></GameItem>"
+        "<CarObject><owned>0</owned></CarObject><CarObject/></ArrayOfCarObject>",
+        cars));
+    EXPECT_EQ(cars, (std::vector<CarObject>{{true, 4}, {false, 0}, {false, 0}}));
+}
+
 TEST(EncodeDecode, TextsThatAreNotTheDocumentDoNotDecode) {
     const std::string good = kThreeItems;
     struct Case {
