@@ -19,7 +19,8 @@ static bool holeForBlower(float a, float b) { return a > 0.28f && a < 0.78f && b
 bool writeCarModel(const CarSpec& spec, const std::string& root) {
     BodyShape shape(spec);
     GlbWriter g;
-    CarMaterials mats = addCarMaterials(g);
+    Image paintTex = paintTexture(shape);
+    CarMaterials mats = addCarMaterials(g, &paintTex);
 
     MeshBuilder body = shape.body();
     int rootNode = g.node(spec.label, -1, -1);

@@ -7,11 +7,61 @@ namespace assetgen {
 
 static constexpr float kPi = 3.14159265f;
 
-CarMaterials addCarMaterials(GlbWriter& g) {
+Image paintTexture(const BodyShape& s) {
+    const CarSpec& c = s.spec();
+    const int W = 512, H = 512;
+    Image img(W, H, Color{1, 1, 1, 1});
+    // Darker towards the sills (fake occlusion) and a soft highlight along the shoulders.
+    img.map([&](int, int y, Color) {
+        float v = (y + 0.5f) / H;
+        float side = v < 0.5f ? v : 1 - v;  // 0 bottom centre .. 0.5 roof centre
+        float k = 0.72f + 0.28f * std::clamp((side - 0.03f) / 0.12f, 0.0f, 1.0f);
+        if (side > 0.2f && side < 0.26f) k *= 1.0f + 0.06f * std::sin((side - 0.2f) / 0.06f * kPi);
+        return Color{k, k, k, 1};
+    });
+    Color line{0.28f, 0.28f, 0.3f, 1};
+    auto vline = [&](float u, float v0, float v1) {  // a shut line across the side band
+        for (int y = static_cast<int>(v0 * H); y < static_cast<int>(v1 * H); ++y)
+            for (int dx = -1; dx <= 0; ++dx) {
+                int x = static_cast<int>(u * W) + dx;
+                if (x >= 0 && x < W) img.at(x, y) = line;
+            }
+    };
+    auto hline = [&](float v, float u0, float u1) {
+        for (int x = static_cast<int>(u0 * W); x < static_cast<int>(u1 * W); ++x) {
+            int y = static_cast<int>(v * H);
+            if (y >= 0 && y < H) img.at(x, y) = line;
+        }
+    };
+    float doorFront = c.screenBase - 0.015f, doorRear = c.openTop ? c.roofRear - 0.02f : std::max(c.rearBase + 0.06f, c.roofRear - 0.02f);
+    bool fourDoor = c.path.find("HOLDEN") != std::string::npos || c.path.find("SUBARU") != std::string::npos;
+    for (float side : {0.0f, 1.0f}) {
+        auto V = [&](float v) { return side > 0 ? 1 - v : v; };
+        float a = V(0.065f), b = V(0.245f);
+        vline(doorFront, std::min(a, b), std::max(a, b));
+        vline(doorRear, std::min(a, b), std::max(a, b));
+        if (fourDoor) vline((doorFront + doorRear) * 0.5f, std::min(a, b), std::max(a, b));
+        hline(V(0.07f), doorRear, doorFront);
+        // Door handle.
+        float hu = doorRear + 0.03f, hv = V(0.215f);
+        for (int y = static_cast<int>(hv * H) - 2; y <= static_cast<int>(hv * H) + 2; ++y)
+            for (int x = static_cast<int>(hu * W); x < static_cast<int>((hu + 0.035f) * W); ++x) img.at(x, y) = Color{0.45f, 0.45f, 0.47f, 1};
+    }
+    // Bonnet and boot shut lines across the top band.
+    for (int x = 0; x < W; ++x) {
+        float u = (x + 0.5f) / W;
+        if (std::fabs(u - (c.screenBase + 0.03f)) < 0.002f || std::fabs(u - 0.985f) < 0.002f || std::fabs(u - 0.04f) < 0.002f)
+            for (int y = static_cast<int>(0.26f * H); y < static_cast<int>(0.74f * H); ++y) img.at(x, y) = line;
+    }
+    return img;
+}
+
+CarMaterials addCarMaterials(GlbWriter& g, const Image* paintTex) {
     CarMaterials m{};
-    MaterialDef paint{"paint", {1, 1, 1, 1}};
+    MaterialDef paint{"paint", {1, 1, 1, 1}, paintTex};
     paint.glossiness = 0.85f;
     m.paint = g.material(paint);
+    paint.texture = nullptr;  // the bonnet panels have their own coordinates
     paint.name = "paint_hood0";
     m.paintHood0 = g.material(paint);
     paint.name = "paint_hood1";
@@ -127,8 +177,8 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
         vec3 p = s.at(tm, BodyShape::uOfPoint(6.2f));
         for (int side = -1; side <= 1; side += 2) {
             vec3 q(p.x * side + side * 0.09f, p.y + 0.06f, p.z);
-            dark.box(q, vec3(0.07f, 0.045f, 0.04f));
-            dark.box(vec3(q.x - side * 0.06f, q.y - 0.03f, q.z), vec3(0.03f, 0.015f, 0.02f));
+            dark.box(vec3(q.x, q.y - 0.02f, q.z), vec3(0.055f, 0.035f, 0.03f));
+            dark.box(vec3(q.x - side * 0.05f, q.y - 0.045f, q.z), vec3(0.025f, 0.01f, 0.015f));
         }
     }
     // Exhaust tips.
@@ -136,7 +186,15 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
         chrome.cylinder(tip + vec3(0, 0, 0.08f), 0.045f, 0.1f, 12, 2, true);
         dark.cylinder(tip + vec3(0, 0, 0.075f), 0.032f, 0.1f, 12, 2, true);
     }
-    // Door seam hint: a thin dark strip below the glass.
+    // Lamp housings, seen when the lamps are switched off.
+    {
+        MeshBuilder head, beam, tail;
+        carLights(s, head, beam, tail);
+        head.transform(trs(vec3(0, 0, -0.006f)));
+        tail.transform(trs(vec3(0, 0, 0.006f)));
+        chrome.append(head);
+        dark.append(tail);
+    }
     // Interior: seats and dash seen through the glass (or from above when open).
     float ts = (c.roofRear + c.roofFront) * 0.5f;
     float yb = s.beltY(ts);

@@ -9,7 +9,10 @@ struct CarMaterials {
     int paint, paintHood0, paintHood1, glass, blackPlastic, chrome, interior, polished, tyre, rim;
     int headlight, beam, taillight, flameOuter, flameInner, spoilerMain, spoilerTrim;
 };
-CarMaterials addCarMaterials(GlbWriter& g);
+// `paintTexture` (panel lines and shading, multiplied by the paint colour) may be null.
+CarMaterials addCarMaterials(GlbWriter& g, const Image* paintTexture);
+// Panel shut lines, sill shading and the nose intake for the body's texture coordinates.
+Image paintTexture(const BodyShape& s);
 
 MeshBuilder carGlass(const BodyShape& s);
 void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior);

@@ -65,7 +65,7 @@ Image face(int seed, bool player) {
     bool smile = pick(3) != 0;
     img.fill([&](float x, float y) {
         float dx = x - c;
-        float yy = 164 + (smile ? 0.012f * dx * dx : -0.004f * dx * dx);
+        float yy = 164 + (smile ? -0.012f * dx * dx : 0.004f * dx * dx);
         return std::max(std::fabs(y - yy) - 2.5f, std::fabs(dx) - 18);
     },
              Solid{hex(0x7a2e2a)});

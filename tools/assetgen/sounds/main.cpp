@@ -76,10 +76,8 @@ std::vector<float> squeal(float seconds) {
     for (int i = 0; i < n; ++i) {
         float t = i / static_cast<float>(kRate);
         // Frequencies are whole multiples of 1/seconds so the loop closes.
-        float wob = std::sin(2 * kPi * t * 3 / seconds) * 0.5f + std::sin(2 * kPi * t * 7 / seconds) * 0.3f;
-        float f = 1150 + 90 * wob;
-        float ph = 2 * kPi * (1150 * t - 90 * 0.5f * std::cos(2 * kPi * t * 3 / seconds) * seconds / (2 * kPi * 3) * 2 * kPi / (2 * kPi));
-        (void)f;
+        // Frequencies are whole multiples of 1/seconds so the loop closes; the pitch wobbles.
+        float ph = 2 * kPi * (1150 * t) + 2.2f * std::sin(2 * kPi * t * 3 / seconds) + 1.1f * std::sin(2 * kPi * t * 7 / seconds);
         float s = 0.5f * std::sin(ph) + 0.25f * std::sin(2 * ph * 1.0f) + 0.12f * std::sin(3 * ph);
         lp += 0.25f * (noise(static_cast<std::uint32_t>(i), 77) - lp);
         float am = 0.75f + 0.25f * std::sin(2 * kPi * t * 11 / seconds);
