@@ -1,6 +1,10 @@
 // Material and particle-effect files, and the JSON helpers every asset parser shares.
 #include "engine/resources/loaders.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 #include "engine/resources/material.h"
 #include "engine/resources/particle_effect.h"
 #include "engine/resources/resources.h"
@@ -10,10 +14,25 @@ namespace engine {
 
 namespace json_util {
 
+float toFloat(const nlohmann::json& v, float fallback) {
+    if (!v.is_number()) return fallback;
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return fallback;
+    // Out-of-range doubles do not convert to float; files get the nearest float instead.
+    return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+int toInt(const nlohmann::json& v, int fallback) {
+    if (!v.is_number()) return fallback;
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return fallback;
+    return static_cast<int>(std::clamp(d, -1e9, 1e9));
+}
+
 namespace {
 bool component(const nlohmann::json& a, std::size_t i, float& out) {
     if (i >= a.size() || !a[i].is_number()) return false;
-    out = a[i].get<float>();
+    out = toFloat(a[i], out);
     return true;
 }
 }  // namespace
@@ -21,7 +40,13 @@ bool component(const nlohmann::json& a, std::size_t i, float& out) {
 float number(const nlohmann::json& j, const char* key, float fallback) {
     if (!j.is_object()) return fallback;
     auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<float>() : fallback;
+    return it != j.end() ? toFloat(*it, fallback) : fallback;
+}
+
+int integer(const nlohmann::json& j, const char* key, int fallback) {
+    if (!j.is_object()) return fallback;
+    auto it = j.find(key);
+    return it != j.end() ? toInt(*it, fallback) : fallback;
 }
 
 bool boolean(const nlohmann::json& j, const char* key, bool fallback) {
@@ -110,7 +135,7 @@ std::shared_ptr<ParticleEffect> parseParticleEffect(const nlohmann::json& doc, s
     p->startColor = color(doc, "startColor", p->startColor);
     p->endColor = color(doc, "endColor", p->endColor);
     p->additive = boolean(doc, "additive", p->additive);
-    p->maxParticles = static_cast<int>(number(doc, "maxParticles", static_cast<float>(p->maxParticles)));
+    p->maxParticles = integer(doc, "maxParticles", p->maxParticles);
     if (p->maxParticles < 0) p->maxParticles = 0;
     const std::string tex = string(doc, "texture");
     if (!tex.empty()) p->texture = Resources::load<Texture>(tex);

@@ -24,6 +24,11 @@ std::shared_ptr<Skin> parseSkin(const nlohmann::json& doc, std::string_view path
 namespace json_util {
 // Reads numbers leniently: a missing or mistyped field keeps `fallback`.
 float number(const nlohmann::json& j, const char* key, float fallback);
+// Whole numbers, clamped to +-1e9 so that no file value overflows an int.
+int integer(const nlohmann::json& j, const char* key, int fallback);
+// One element read as a float or clamped int (non-numbers give the fallback).
+float toFloat(const nlohmann::json& v, float fallback);
+int toInt(const nlohmann::json& v, int fallback);
 bool boolean(const nlohmann::json& j, const char* key, bool fallback);
 std::string string(const nlohmann::json& j, const char* key, std::string fallback = {});
 Vec2 vec2(const nlohmann::json& j, const char* key, Vec2 fallback);

@@ -26,7 +26,7 @@ RectOffset offsets(const nlohmann::json& j, const char* key) {
     if (it == j.end() || !it->is_array()) return r;
     int v[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < 4 && i < it->size(); ++i)
-        if ((*it)[i].is_number()) v[i] = (*it)[i].get<int>();
+        v[i] = toInt((*it)[i], 0);
     r.left = v[0];
     r.right = v[1];
     r.top = v[2];
@@ -48,7 +48,7 @@ bool parseStyle(const nlohmann::json& j, Style& s, std::string& error) {
         return false;
     }
     s.name = string(j, "name", s.name);
-    s.fontSize = static_cast<int>(number(j, "fontSize", static_cast<float>(s.fontSize)));
+    s.fontSize = integer(j, "fontSize", s.fontSize);
     const std::string align = string(j, "alignment");
     if (!align.empty() && !parseAlignment(align, s.alignment)) {
         error = "unknown alignment '" + align + "'";

@@ -84,7 +84,7 @@ Quat objectRotation(const json& j) {
     if (auto it = j.find("rotation"); it != j.end() && it->is_array() && it->size() == 4) {
         float q[4] = {0, 0, 0, 0};
         for (std::size_t i = 0; i < 4; ++i)
-            if ((*it)[i].is_number()) q[i] = (*it)[i].get<float>();
+            q[i] = toFloat((*it)[i], 0.0f);
         return quatFromXYZW(q[0], q[1], q[2], q[3]);
     }
     if (j.contains("euler")) return quatFromEulerDegrees(vec3(j, "euler", Vec3(0.0f)));
@@ -159,7 +159,7 @@ void World::buildScene(const SceneDoc& scene) {
             c->nearClip = number(*it, "near", c->nearClip);
             c->farClip = number(*it, "far", c->farClip);
             c->viewport = color(*it, "viewport", c->viewport);
-            c->depth = static_cast<int>(number(*it, "depth", static_cast<float>(c->depth)));
+            c->depth = integer(*it, "depth", c->depth);
             c->mirror = boolean(*it, "mirror", c->mirror);
         }
         if (auto it = j.find("light"); it != j.end() && it->is_object()) {

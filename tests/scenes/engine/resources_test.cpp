@@ -2,6 +2,7 @@
 // PNG pictures and glTF binaries (written here with tinygltf), and decoders fed damaged bytes.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <sstream>
 
 #include <stb/stb_image_write.h>
@@ -239,6 +240,19 @@ TEST_F(ResourcesTest, JsonAssetsReadEveryField) {
     EXPECT_TRUE(skin->custom(0).wordWrap);
     EXPECT_TRUE(skin->custom(1).bold);
     EXPECT_TRUE(Log::captured().empty());
+
+    // Numbers beyond float and int range are clamped, never converted out of range.
+    assets.write("mats/huge.material.json", R"({ "glossiness": 1e300, "tiling": [-1e300, 2] })");
+    assets.write("gui/huge.skin.json", R"({ "label": { "fontSize": 1e300, "padding": [-1e300, 3] } })");
+    auto huge = Resources::load<Material>("mats/huge");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->glossiness, FLT_MAX);
+    EXPECT_EQ(huge->tiling, Vec2(-FLT_MAX, 2));
+    auto hugeSkin = Resources::load<Skin>("gui/huge");
+    ASSERT_TRUE(hugeSkin);
+    EXPECT_EQ(hugeSkin->label.fontSize, 1000000000);
+    EXPECT_EQ(hugeSkin->label.padding.left, -1000000000);
+    EXPECT_EQ(hugeSkin->label.padding.right, 3);
 
     for (const char* bad : {"mats/bad", "mats/broken"}) {
         Log::clearCaptured();
