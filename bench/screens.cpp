@@ -1,0 +1,149 @@
+// One GUI repaint pass of every screen outside the race, on the real scenes and assets of
+// the headless engine at 1280 x 720, with the heap allocations of a pass counted after
+// warm-up. The garage is measured on its menu and with an unlocked item under view, where
+// every pass reads and decodes the car's installed list from the store.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "engine/gui/gui.h"
+#include "engine/prefs/pref_store.h"
+#include "engine/scene/world.h"
+#include "engine/testing/harness.h"
+#include "game_scripts.h"
+#include "progress/database.h"
+#include "progress/items.h"
+
+// Every heap allocation of the process passes through here, so a pass can be counted.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using engine::testing::Harness;
+
+// Boots the game, lets `prepare` fill the store and steer the screen, then times the
+// repaint pass alone (the GUI pass the engine runs once per frame even with no input).
+void RunPass(benchmark::State& state, const char* scene, const std::function<void(Harness&)>& prepare = {},
+             const std::function<void(Harness&)>& steer = {}) {
+    static const bool registered = [] {
+        registerGameScripts();
+        return true;
+    }();
+    (void)registered;
+    Harness h;
+    if (prepare) prepare(h);
+    if (!h.loadScene(scene)) {
+        state.SkipWithError("the scene did not load");
+        return;
+    }
+    h.runFrames(3);
+    if (steer) steer(h);
+    const engine::GuiEvent repaint{engine::GuiEventType::Repaint, engine::Vec2(0.0f)};
+    // Warm-up: the pass record and the screens' strings reach their sizes.
+    for (int k = 0; k < 20; ++k) {
+        engine::Gui::beginPass(repaint);
+        h.world().runGuiPass();
+        engine::Gui::endPass();
+    }
+    long passes = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        engine::Gui::beginPass(repaint);
+        h.world().runGuiPass();
+        engine::Gui::endPass();
+        ++passes;
+    }
+    const long allocations = g_allocations.load() - before;
+    state.counters["allocs_per_pass"] = passes ? static_cast<double>(allocations) / static_cast<double>(passes) : 0.0;
+    state.counters["controls"] = static_cast<double>(engine::Gui::lastPass().size());
+}
+
+void BM_Startup(benchmark::State& state) {
+    // The start-up screen would hand over to the showroom: the load is held back.
+    RunPass(state, "STARTUP", [](Harness& h) { h.world().framesUntilAsyncSwap = 1 << 30; });
+}
+void BM_Showroom(benchmark::State& state) { RunPass(state, "SHOWROOM"); }
+void BM_ShowroomLockedCar(benchmark::State& state) {
+    RunPass(state, "SHOWROOM", [](Harness&) { Database().playerCar(4); });
+}
+void BM_GarageMenu(benchmark::State& state) { RunPass(state, "TUNE"); }
+void BM_GarageUnlockedItemUnderView(benchmark::State& state) {
+    // Car 0 with five items installed and the unlocked intercooler under view, not installed:
+    // each pass decodes the installed list to decide between TAKE and the check mark.
+    RunPass(
+        state, "TUNE",
+        [](Harness&) {
+            Database bp;
+            Items it;
+            bp.addToListOfUnlockedItems(it.partsPerformance(0, 0));
+            for (int k = 1; k < 5; ++k) bp.installAPartInCar(0, it.partsPerformance(0, k));
+            bp.installAPartInCar(0, it.decal(0, 3));
+        },
+        [](Harness& h) {
+            h.press("PARTS");
+            h.runFrames(1);
+            if (!h.findControl("TAKE")) std::abort();
+        });
+}
+void BM_GaragePaint(benchmark::State& state) {
+    RunPass(state, "TUNE", {}, [](Harness& h) {
+        h.press("PAINT");
+        h.runFrames(1);
+    });
+}
+void BM_ResultWin(benchmark::State& state) {
+    RunPass(state, "TROPHEY", [](Harness&) { engine::Prefs::setString("WINNER", "PLAYER"); });
+}
+void BM_ResultLoss(benchmark::State& state) {
+    RunPass(state, "TROPHEY", [](Harness&) { engine::Prefs::setString("WINNER", "OPONENT"); });
+}
+void BM_SettingsMenu(benchmark::State& state) { RunPass(state, "SETTINGS"); }
+void BM_SettingsSwitches(benchmark::State& state) {
+    RunPass(state, "SETTINGS", {}, [](Harness& h) {
+        h.press("SETTINGS");
+        h.runFrames(1);
+    });
+}
+void BM_GameOver(benchmark::State& state) { RunPass(state, "gameover"); }
+void BM_Ladder(benchmark::State& state) {
+    RunPass(state, "LADDER", [](Harness&) { engine::Prefs::setInt("FPS_ON", 1); });
+}
+
+BENCHMARK(BM_Startup);
+BENCHMARK(BM_Showroom);
+BENCHMARK(BM_ShowroomLockedCar);
+BENCHMARK(BM_GarageMenu);
+BENCHMARK(BM_GarageUnlockedItemUnderView);
+BENCHMARK(BM_GaragePaint);
+BENCHMARK(BM_ResultWin);
+BENCHMARK(BM_ResultLoss);
+BENCHMARK(BM_SettingsMenu);
+BENCHMARK(BM_SettingsSwitches);
+BENCHMARK(BM_GameOver);
+BENCHMARK(BM_Ladder);
+
+}  // namespace
+
+BENCHMARK_MAIN();
