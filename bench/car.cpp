@@ -173,6 +173,24 @@ void BM_SquealStepWithMarksLaid(benchmark::State& state) {
 }
 BENCHMARK(BM_SquealStepWithMarksLaid)->ArgName("objects")->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000);
 
+// The ground ray cast alone, with `objects` scene objects laid: the part of a squealing
+// step that grows with the marks already laid (four casts per step for two cars).
+void BM_GroundRayCast(benchmark::State& state) {
+    Race race(false);
+    if (!race.built()) {
+        state.SkipWithError("car models missing: build the assets target");
+        return;
+    }
+    race.cruise(1, 6.0f);
+    while (race.harness.world().objects().size() < static_cast<std::size_t>(state.range(0))) {
+        race.step();
+        if (race.player.speedKMH > 40.0f) race.cruise(1, 6.0f);
+    }
+    const engine::Vec3 wheel = race.player.Car->transform().position() + engine::Vec3(0.0f, 0.5f, 0.0f);
+    for (auto _ : state) benchmark::DoNotOptimize(race.harness.world().raycastDown(wheel));
+}
+BENCHMARK(BM_GroundRayCast)->ArgName("objects")->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000);
+
 }  // namespace
 
 BENCHMARK_MAIN();
