@@ -79,6 +79,7 @@ struct SceneFigures {
     long frames = 0;
     double wall = 0, cpu = 0;
     long drawCalls = 0;
+    long triangles = 0;
 };
 
 }  // namespace
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
             f.cpu += cpuNow - frameCpuStart;
             f.wall += std::chrono::duration<double>(wallNow - frameWallStart).count();
             f.drawCalls += e.renderer().stats().drawCalls;
+            f.triangles += e.renderer().stats().triangles;
         }
     };
 
@@ -222,10 +224,12 @@ int main(int argc, char** argv) {
         std::printf("dragrace report (%dx%d)\n", engine.platform().screenWidth(), engine.platform().screenHeight());
         for (const auto& [scene, f] : figures) {
             if (f.frames == 0) continue;
-            std::printf("  %-10s frames %6ld  fps %7.1f  cpu ms/frame %7.2f  draw calls/frame %7.1f\n", scene.c_str(),
-                        f.frames, f.frames / f.wall, 1000.0 * f.cpu / f.frames, static_cast<double>(f.drawCalls) / f.frames);
+            std::printf("  %-10s frames %6ld  fps %7.1f  cpu ms/frame %7.2f  draw calls/frame %7.1f  triangles/frame %8.0f\n",
+                        scene.c_str(), f.frames, f.frames / f.wall, 1000.0 * f.cpu / f.frames,
+                        static_cast<double>(f.drawCalls) / f.frames, static_cast<double>(f.triangles) / f.frames);
         }
         if (coldStart >= 0) std::printf("  cold start to first SHOWROOM frame: %.0f ms\n", coldStart * 1000.0);
+        if (gles) std::printf("  uploads of meshes and textures: %d\n", gles->uploads());
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("  peak memory: %.1f MB\n", ru.ru_maxrss / 1024.0);

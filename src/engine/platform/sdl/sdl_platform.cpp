@@ -103,6 +103,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     p->updateSize();
     p->language_ = options.language.empty() ? preferredLanguage() : options.language;
     p->dataFolder_ = options.dataFolder.empty() ? chooseDataFolder() : options.dataFolder;
+    if (d == "offscreen") p->flush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     p->frameStart_ = SDL_GetPerformanceCounter();
     return p;
 }
@@ -293,6 +294,9 @@ void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
 
 void SdlPlatform::present() {
     SDL_GL_SwapWindow(window_);
+    // An offscreen surface has no real swap, so nothing would ever hand the frame's
+    // commands to the rasteriser and they would pile up: flush them.
+    if (flush_) flush_();
     if (!pacing_) {
         frameStart_ = SDL_GetPerformanceCounter();
         return;

@@ -87,6 +87,7 @@ private:
     std::map<std::int64_t, Finger> fingers_;
     int nextFingerId_ = 1;
     std::uint64_t frameStart_ = 0;
+    void (*flush_)() = nullptr;  // glFinish on surfaces without a real swap
 };
 
 }  // namespace engine

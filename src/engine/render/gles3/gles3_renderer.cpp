@@ -17,7 +17,13 @@ Gles3Renderer::Gles3Renderer()
     : cache_(std::make_unique<gles3::GpuCache>()),
       scene_(std::make_unique<gles3::SceneDrawer>(*cache_)),
       gui_(std::make_unique<gles3::GuiDrawer>(*cache_)),
-      view_(std::make_unique<gles3::SceneView>()) {}
+      view_(std::make_unique<gles3::SceneView>()) {
+    auto text = [](GLenum e) {
+        const GLubyte* s = glGetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    Log::info("Renderer: " + text(GL_RENDERER) + ", " + text(GL_VERSION));
+}
 
 Gles3Renderer::~Gles3Renderer() {
     gui_.reset();

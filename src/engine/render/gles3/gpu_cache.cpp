@@ -1,5 +1,6 @@
 #include "engine/render/gles3/gpu_cache.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/resources/mesh.h"
@@ -40,6 +41,15 @@ void GpuCache::upload(const Mesh& m, GpuMesh& g) {
         if (hasUv) v.u = m.uv[i].x, v.v = m.uv[i].y;
         else v.u = v.v = 0;
     }
+    for (int k = 0; k < 3; ++k) {
+        g.boundsMin[k] = n ? m.vertices[0][k] : 0.0f;
+        g.boundsMax[k] = g.boundsMin[k];
+    }
+    for (const auto& p : m.vertices)
+        for (int k = 0; k < 3; ++k) {
+            g.boundsMin[k] = std::min(g.boundsMin[k], p[k]);
+            g.boundsMax[k] = std::max(g.boundsMax[k], p[k]);
+        }
     std::vector<std::uint32_t> indices;
     g.submeshes.clear();
     for (const auto& sub : m.submeshes) {
@@ -109,7 +119,7 @@ GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      tex->pixels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         const GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

@@ -23,6 +23,7 @@ struct GpuMesh {
     };
     std::vector<Range> submeshes;
     bool hasColors = false;
+    float boundsMin[3] = {0, 0, 0}, boundsMax[3] = {0, 0, 0};  // in the mesh's own frame
 };
 
 class GpuCache {

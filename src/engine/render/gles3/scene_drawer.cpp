@@ -30,10 +30,26 @@ bool blended(const DrawItem& it) {
     if (it.overlay) return true;
     return it.material && it.material->blend != Material::Blend::Opaque;
 }
-bool reflectiveFloor(const DrawItem& it) {
-    return !it.overlay && it.material && it.material->reflectivity > 0.0f;
-}
 }  // namespace
+
+// A reflective material on a flat, level surface is a glossy floor: what stands mirrored
+// below it shows through. Elsewhere reflectivity is a sheen of the sky (paint, chrome, glass).
+bool SceneDrawer::isGlossyFloor(const DrawItem& it) {
+    if (it.overlay || !it.material || it.material->reflectivity <= 0.0f) return false;
+    const GpuMesh* g = cache_.mesh(it.mesh);
+    if (!g) return false;
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        const Vec3 corner((c & 1) ? g->boundsMax[0] : g->boundsMin[0], (c & 2) ? g->boundsMax[1] : g->boundsMin[1],
+                          (c & 4) ? g->boundsMax[2] : g->boundsMin[2]);
+        const Vec3 w = Vec3(it.model * Vec4(corner, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    const Vec3 size = hi - lo;
+    const float across = std::max(size.x, size.z);
+    return across > 1.0f && size.y < 0.02f * across;
+}
 
 SceneDrawer::SceneDrawer(GpuCache& cache) : cache_(cache) {}
 
@@ -100,15 +116,11 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
     blended_.clear();
     floors_.clear();
     for (const DrawItem* it : rest_) {
-        if (reflectiveFloor(*it)) floors_.push_back(it);
-        if (blended(*it) || reflectiveFloor(*it)) blended_.push_back(it);
+        const bool floor = isGlossyFloor(*it);
+        if (floor) floors_.push_back(it);
+        if (blended(*it) || floor) blended_.push_back(it);
         else opaque_.push_back(it);
     }
-    // Fewer state changes: opaque items grouped by material then mesh.
-    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem* a, const DrawItem* b) {
-        if (a->material != b->material) return a->material < b->material;
-        return a->mesh < b->mesh;
-    });
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);  // decals redraw the same triangles
@@ -138,18 +150,24 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         cam.forward = r[2];
         cam.mirror = c.mirror;
 
-        drawSky(view, cam, stats);
-
+        // Opaque meshes near to far, so the rasteriser's depth test skips hidden pixels.
+        auto distance = [&](const DrawItem* d) { return glm::length(Vec3(d->model[3]) - cam.position); };
+        std::sort(opaque_.begin(), opaque_.end(),
+                  [&](const DrawItem* a, const DrawItem* b) { return distance(a) < distance(b); });
         lit_.use();
         setCommonUniforms(view, cam);
         glDisable(GL_BLEND);
-        // Glossy floors first, without depth, so whatever stands mirrored below shows over them;
-        // they are blended over it again later.
-        glDepthMask(GL_FALSE);
-        for (const DrawItem* it : floors_) drawItem(*it, view, cam, stats, 1.0f, true);
-        glDepthMask(GL_TRUE);
-        for (const DrawItem* it : opaque_) drawItem(*it, view, cam, stats, 1.0f, false);
+        // Glossy floors first, pushed to the back of the depth range, so that whatever stands
+        // mirrored below shows over them and the sky does not; they are blended over it later.
+        if (!floors_.empty()) {
+            glDepthRangef(0.99999f, 0.99999f);
+            for (const DrawItem* it : floors_) drawItem(*it, view, cam, stats, 1.0f, true, true);
+            glDepthRangef(0.0f, 1.0f);
+        }
+        for (const DrawItem* it : opaque_) drawItem(*it, view, cam, stats, 1.0f, false, false);
         drawBatches(view, cam, stats);
+        // The sky last among the opaque things: only where nothing else was drawn.
+        drawSky(view, cam, stats);
 
         // Blended surfaces back to front.
         std::stable_sort(blended_.begin(), blended_.end(), [&](const DrawItem* a, const DrawItem* b) {
@@ -162,8 +180,9 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         glDepthMask(GL_FALSE);
         lit_.use();
         for (const DrawItem* it : blended_) {
-            const float alpha = reflectiveFloor(*it) ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
-            drawItem(*it, view, cam, stats, alpha, false);
+            const bool floor = std::find(floors_.begin(), floors_.end(), it) != floors_.end();
+            const float alpha = floor ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
+            drawItem(*it, view, cam, stats, alpha, false, floor);
         }
         drawParticles(view, cam, stats);
         glDepthMask(GL_TRUE);
@@ -177,7 +196,7 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
 }
 
 void SceneDrawer::drawSky(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -189,7 +208,6 @@ void SceneDrawer::drawSky(const SceneView& view, const CameraFrame& cam, RenderS
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
-    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
 
@@ -205,10 +223,12 @@ void SceneDrawer::setCommonUniforms(const SceneView& view, const CameraFrame& ca
     glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
     glUniform1f(lit_.uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
     glUniform1i(lit_.uniform("uTexture"), 0);
+    glUniform3fv(lit_.uniform("uSkyTop"), 1, glm::value_ptr(view.settings.skyTop));
+    glUniform3fv(lit_.uniform("uSkyBottom"), 1, glm::value_ptr(view.settings.skyBottom));
 }
 
 void SceneDrawer::drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
-                           float alphaScale, bool forceOpaque) {
+                           float alphaScale, bool forceOpaque, bool floor) {
     const GpuMesh* g = cache_.mesh(item.mesh);
     if (!g) return;
     const int sub = std::min<int>(item.submesh, static_cast<int>(g->submeshes.size()) - 1);
@@ -237,6 +257,8 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& view, const Ca
     glUniform1f(lit_.uniform("uGloss"), std::clamp(m->glossiness, 0.0f, 1.0f));
     glUniform1f(lit_.uniform("uUnlit"), m->unlit ? 1.0f : 0.0f);
     glUniform1f(lit_.uniform("uAlphaScale"), alphaScale);
+    glUniform1f(lit_.uniform("uReflect"), floor ? 0.0f : std::clamp(m->reflectivity, 0.0f, 1.0f));
+    glUniform1f(lit_.uniform("uDoubleSided"), m->doubleSided ? 1.0f : 0.0f);
     const Vec3 ambient = item.lightProbe ? view.settings.ambientProbeColor : view.settings.ambientColor;
     glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
     glActiveTexture(GL_TEXTURE0);
@@ -279,6 +301,8 @@ void SceneDrawer::drawBatches(const SceneView& view, const CameraFrame& cam, Ren
         glUniform1f(lit_.uniform("uGloss"), std::clamp(m.glossiness, 0.0f, 1.0f));
         glUniform1f(lit_.uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
         glUniform1f(lit_.uniform("uAlphaScale"), 1.0f);
+        glUniform1f(lit_.uniform("uReflect"), 0.0f);
+        glUniform1f(lit_.uniform("uDoubleSided"), 1.0f);
         glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
         glActiveTexture(GL_TEXTURE0);
         GLuint tex = cache_.texture(m.texture);

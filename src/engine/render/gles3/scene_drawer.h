@@ -27,11 +27,12 @@ private:
     bool ensurePrograms();
     void drawSky(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
-                  float alphaScale, bool forceOpaque);
+                  float alphaScale, bool forceOpaque, bool floor);
     void drawBatches(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void setCommonUniforms(const SceneView& view, const CameraFrame& cam);
     void setFrontFace(const CameraFrame& cam, bool mirroredModel);
+    bool isGlossyFloor(const DrawItem& item);
 
     GpuCache& cache_;
     MarkBatcher batcher_;
@@ -40,6 +41,7 @@ private:
     std::size_t particleCapacity_ = 0;
     bool programsFailed_ = false;
     std::vector<const DrawItem*> rest_, opaque_, blended_, floors_;
+    std::vector<char> floorFlags_;  // per item of rest_
 };
 
 }  // namespace engine::gles3

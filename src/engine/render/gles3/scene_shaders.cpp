@@ -2,6 +2,8 @@
 
 namespace engine::gles3::shaders {
 
+// Lighting is worked out per vertex: the software rasteriser of the desktop tests and the
+// phones the game is for both pay per pixel, and the cars are finely tessellated.
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -11,53 +13,68 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec2 uTiling;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDir;     // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uGloss;
+uniform float uReflect;     // environment reflection of shiny paint, chrome and glass
+uniform vec3 uSkyTop;
+uniform vec3 uSkyBottom;
+uniform vec3 uCameraPos;
+uniform float uUnlit;
+uniform float uFogDensity;
+uniform float uDoubleSided;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vLight;
+out vec3 vAdd;
+out float vFog;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uTiling;
     vColor = aColor;
+    vec3 toEye = uCameraPos - world.xyz;
+    float dist = length(toEye);
+    toEye /= max(dist, 1e-4);
+    if (uUnlit > 0.5) {
+        vLight = vec3(1.0);
+        vAdd = vec3(0.0);
+    } else {
+        vec3 n = normalize(uNormalMatrix * aNormal);
+        if (uDoubleSided > 0.5 && dot(n, toEye) < 0.0) n = -n;
+        float diffuse = max(dot(n, uLightDir), 0.0);
+        vec3 h = normalize(uLightDir + toEye);
+        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss;
+        vLight = uAmbient + uLightColor * diffuse;
+        vec3 r = reflect(-toEye, n);
+        vec3 sky = mix(uSkyBottom, uSkyTop, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
+        float fresnel = uReflect * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
+        vLight *= 1.0 - fresnel;
+        vAdd = uLightColor * spec + sky * fresnel;
+    }
+    float d = uFogDensity * dist;
+    vFog = clamp(exp(-d * d), 0.0, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kLitFragment = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
+precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vLight;
+in vec3 vAdd;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform vec3 uLightDir;     // towards the light
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uGloss;
-uniform vec3 uCameraPos;
-uniform float uUnlit;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform float uAlphaScale;
 out vec4 fragColor;
 void main() {
     vec4 base = uColor * vColor * texture(uTexture, vUv);
-    vec3 rgb = base.rgb;
-    if (uUnlit < 0.5) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uLightDir), 0.0);
-        vec3 toEye = normalize(uCameraPos - vWorld);
-        vec3 h = normalize(uLightDir + toEye);
-        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss;
-        rgb = rgb * (uAmbient + uLightColor * diffuse) + uLightColor * spec;
-    }
-    float d = uFogDensity * length(uCameraPos - vWorld);
-    rgb = mix(uFogColor, rgb, clamp(exp(-d * d), 0.0, 1.0));
-    fragColor = vec4(rgb, base.a * uAlphaScale);
+    if (base.a * uAlphaScale < 0.004) discard;  // the clear parts of a decal cost no blending
+    vec3 rgb = base.rgb * vLight + vAdd;
+    fragColor = vec4(mix(uFogColor, rgb, vFog), base.a * uAlphaScale);
 }
 )";
 
@@ -66,7 +83,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
