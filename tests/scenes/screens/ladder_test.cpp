@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, LadderPlace,
                          ::testing::Values(PlaceCase{"default", 0, 16, 0}, PlaceCase{"top", 1, 1, 0},
                                            PlaceCase{"middle", 9, 9, 0}, PlaceCase{"last", 16, 16, 0},
                                            PlaceCase{"off_the_ladder", 17, 0, 0},
-                                           PlaceCase{"far_below", 500, 0, 0}, PlaceCase{"zero", -1, 0, 1},
+                                           PlaceCase{"far_below", 500, 0, 0}, PlaceCase{"minus_one", -1, 0, 1},
                                            PlaceCase{"damaged_minimum", -100, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
