@@ -36,7 +36,8 @@ protected:
 
 struct PlaceCase {
     const char* name;
-    int stored;       // "PLAYER_POSITION"; 0: nothing stored
+    bool store;       // whether "PLAYER_POSITION" is stored
+    int stored;
     int playerPlace;  // 1..16, or 0 when the player is not on the ladder
     int emptyPlace;   // a place left without name and face, or 0
 };
@@ -45,8 +46,7 @@ class LadderPlace : public Ladder, public ::testing::WithParamInterface<PlaceCas
 
 TEST_P(LadderPlace, PlayerIsInsertedAndTheRivalsMoveDownWithTheirFaces) {
     const PlaceCase& c = GetParam();
-    if (c.stored != 0) engine::Prefs::setInt("PLAYER_POSITION", c.stored);
-    if (c.stored == -100) engine::Prefs::setInt("PLAYER_POSITION", -2147483647 - 1);
+    if (c.store) engine::Prefs::setInt("PLAYER_POSITION", c.stored);
     engine::Prefs::setString("PLAYER_NAME", "Ace Driver");
     ASSERT_NO_FATAL_FAILURE(Open());
     const auto faces = engine::Resources::loadAll<engine::Texture>("face");
@@ -77,11 +77,12 @@ TEST_P(LadderPlace, PlayerIsInsertedAndTheRivalsMoveDownWithTheirFaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, LadderPlace,
-                         ::testing::Values(PlaceCase{"default", 0, 16, 0}, PlaceCase{"top", 1, 1, 0},
-                                           PlaceCase{"middle", 9, 9, 0}, PlaceCase{"last", 16, 16, 0},
-                                           PlaceCase{"off_the_ladder", 17, 0, 0},
-                                           PlaceCase{"far_below", 500, 0, 0}, PlaceCase{"minus_one", -1, 0, 1},
-                                           PlaceCase{"damaged_minimum", -100, 0, 1}),
+                         ::testing::Values(PlaceCase{"default", false, 0, 16, 0}, PlaceCase{"top", true, 1, 1, 0},
+                                           PlaceCase{"middle", true, 9, 9, 0}, PlaceCase{"last", true, 16, 16, 0},
+                                           PlaceCase{"off_the_ladder", true, 17, 0, 0},
+                                           PlaceCase{"far_below", true, 500, 0, 0},
+                                           PlaceCase{"zero", true, 0, 0, 1}, PlaceCase{"minus_one", true, -1, 0, 1},
+                                           PlaceCase{"damaged_minimum", true, -2147483647 - 1, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Ladder, DefaultStoreShowsThePlayerNamedPlayerAtSixteen) {

@@ -5,6 +5,7 @@
 #include "engine/prefs/pref_store.h"
 #include "progress/database_static.h"
 #include "screen_test_support.h"
+#include "screens/main_script.h"
 #include "screens/pos_scr.h"
 
 namespace screentest {
@@ -259,8 +260,11 @@ TEST_F(Settings, GameOverOkLoadsTheShowroomOnce) {
     EXPECT_NE(h->findControl(GUITekst::loading(), GuiRecord::Kind::Label), nullptr);
     TapRect(*h, okRect);  // the second press finds no button
     ASSERT_TRUE(h->runUntilScene("SHOWROOM"));
-    h->runFrames(3);
-    EXPECT_EQ(h->world().activeSceneName(), "SHOWROOM");
+    // Loaded once: the showroom that came up is not replaced by a second load.
+    const engine::Script* showroom = h->world().findScript<MainScript>();
+    ASSERT_NE(showroom, nullptr);
+    h->runFrames(5);
+    EXPECT_EQ(h->world().findScript<MainScript>(), showroom);
     EXPECT_FALSE(h->world().loadInProgress());
 }
 
