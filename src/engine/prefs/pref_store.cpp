@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -122,6 +123,18 @@ struct PrefStore::Impl {
                 closeDb();
                 return OpenResult::Damaged;
             }
+        } else {
+            // Tables but none of ours: another program's database put in the store's place.
+            if ((rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr)) !=
+                SQLITE_OK)
+                return fail(rc);
+            const bool otherTables = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            if (otherTables) {
+                error = "another program's database";
+                closeDb();
+                return OpenResult::Damaged;
+            }
         }
 
         // Only a file known to be ours is switched to WAL (that rewrites its header).
@@ -226,6 +239,71 @@ struct PrefStore::Impl {
         else if (auto it = memory.find(key); it != memory.end())
             memory.erase(it);
     }
+
+    // Copies every value that can still be read from a damaged file, set aside at `aside`,
+    // into the fresh store, so one bad page does not cost the player everything. The table is
+    // read in order as far as it goes; then every key that the key index still lists is
+    // fetched on its own, which reaches rows beyond a damaged page. Works on a scratch copy
+    // (with its write-ahead log) so the set-aside file stays exactly as it was found.
+    // Returns how many values were recovered.
+    int salvage(const std::string& path, const std::string& aside) {
+        std::error_code ec;
+        const std::string scratch = aside + ".salvage";
+        fs::copy_file(aside, scratch, fs::copy_options::overwrite_existing, ec);
+        if (ec) return 0;
+        if (fs::exists(aside + "-wal", ec))
+            fs::copy_file(aside + "-wal", scratch + "-wal", fs::copy_options::overwrite_existing, ec);
+
+        std::map<std::string, Value> found;
+        sqlite3* src = nullptr;
+        if (sqlite3_open_v2(scratch.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            // Lets SQLite read a file shorter than its header says instead of refusing it.
+            sqlite3_exec(src, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+            auto take = [&](sqlite3_stmt* st, int keyColumn, const std::string* knownKey) {
+                const unsigned char* k = knownKey ? nullptr : sqlite3_column_text(st, keyColumn);
+                if (!knownKey && !k) return;
+                std::string key = knownKey ? *knownKey : reinterpret_cast<const char*>(k);
+                const int type = sqlite3_column_int(st, keyColumn + 1);
+                if (type == kTypeInt) {
+                    found[key] = sqlite3_column_int(st, keyColumn + 2);
+                } else if (type == kTypeText) {
+                    const unsigned char* text = sqlite3_column_text(st, keyColumn + 2);
+                    const int n = sqlite3_column_bytes(st, keyColumn + 2);
+                    found[key] = std::string(text ? reinterpret_cast<const char*>(text) : "", static_cast<std::size_t>(n));
+                }
+            };
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(src, "SELECT key, type, value FROM prefs", -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW) take(st, 0, nullptr);
+            sqlite3_finalize(st);
+
+            std::vector<std::string> keys;
+            st = nullptr;
+            if (sqlite3_prepare_v2(src, "SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key", -1,
+                                   &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    if (const unsigned char* k = sqlite3_column_text(st, 0)) keys.emplace_back(reinterpret_cast<const char*>(k));
+            sqlite3_finalize(st);
+            st = nullptr;
+            if (sqlite3_prepare_v2(src, "SELECT type, value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+                for (const std::string& key : keys) {
+                    if (found.count(key)) continue;
+                    sqlite3_reset(st);
+                    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+                    if (sqlite3_step(st) == SQLITE_ROW) take(st, -1, &key);
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close_v2(src);
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(scratch + suffix, ec);
+
+        if (!db || found.empty()) return 0;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const auto& [key, value] : found) write(path, key, &value);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return static_cast<int>(found.size());
+    }
 };
 
 PrefStore::PrefStore(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
@@ -234,6 +312,11 @@ PrefStore::PrefStore(const std::string& path) : impl_(std::make_unique<Impl>()),
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty() && !fs::exists(parent, ec)) fs::create_directories(parent, ec);
+
+    // SQLite takes an empty file for a new store without a word; it held nothing to keep (a
+    // copy cut short, or a crash before the first write), but the player should hear of it.
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec)
+        Log::warning("prefs: store " + path + " was an empty file; starting a fresh store");
 
     OpenResult result = impl_->open(path);
     if (result == OpenResult::Damaged) {
@@ -253,8 +336,10 @@ PrefStore::PrefStore(const std::string& path) : impl_(std::make_unique<Impl>()),
         if (fs::exists(path + "-wal", ignore)) fs::rename(path + "-wal", aside + "-wal", ignore);
         fs::remove(path + "-shm", ignore);
         setAside_ = aside;
-        Log::error("prefs: store " + path + " is damaged (" + why + "); moved to " + aside + ", starting a fresh store");
         result = impl_->open(path);
+        const int recovered = result == OpenResult::Ok ? impl_->salvage(path, aside) : 0;
+        Log::error("prefs: store " + path + " is damaged (" + why + "); moved to " + aside +
+                   ", starting a fresh store with the " + std::to_string(recovered) + " values still readable");
     }
     if (result != OpenResult::Ok) {
         impl_->preloadReadOnly(path);
@@ -314,21 +399,53 @@ bool PrefStore::hasKey(std::string_view key) const {
     return impl_->memory.find(key) != impl_->memory.end();
 }
 
+namespace {
+std::function<void(const PrefWrite&)>& writeObserver() {
+    static std::function<void(const PrefWrite&)> observer;
+    return observer;
+}
+}  // namespace
+
+void PrefStore::setWriteObserver(std::function<void(const PrefWrite&)> observer) {
+    writeObserver() = std::move(observer);
+}
+
 void PrefStore::setInt(std::string_view key, int value) {
-    std::lock_guard lock(impl_->mutex);
-    Value v = value;
-    impl_->write(path_, key, &v);
+    PrefWrite w{key, PrefWrite::Kind::Int, value, {}, PrefWrite::Stage::Starting, persistent()};
+    if (writeObserver()) writeObserver()(w);
+    {
+        std::lock_guard lock(impl_->mutex);
+        Value v = value;
+        impl_->write(path_, key, &v);
+    }
+    w.stage = PrefWrite::Stage::Done;
+    w.persistent = persistent();
+    if (writeObserver()) writeObserver()(w);
 }
 
 void PrefStore::setString(std::string_view key, std::string_view value) {
-    std::lock_guard lock(impl_->mutex);
-    Value v = std::string(value);
-    impl_->write(path_, key, &v);
+    PrefWrite w{key, PrefWrite::Kind::String, 0, value, PrefWrite::Stage::Starting, persistent()};
+    if (writeObserver()) writeObserver()(w);
+    {
+        std::lock_guard lock(impl_->mutex);
+        Value v = std::string(value);
+        impl_->write(path_, key, &v);
+    }
+    w.stage = PrefWrite::Stage::Done;
+    w.persistent = persistent();
+    if (writeObserver()) writeObserver()(w);
 }
 
 void PrefStore::deleteKey(std::string_view key) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->write(path_, key, nullptr);
+    PrefWrite w{key, PrefWrite::Kind::Delete, 0, {}, PrefWrite::Stage::Starting, persistent()};
+    if (writeObserver()) writeObserver()(w);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->write(path_, key, nullptr);
+    }
+    w.stage = PrefWrite::Stage::Done;
+    w.persistent = persistent();
+    if (writeObserver()) writeObserver()(w);
 }
 
 // --- the game's store ---

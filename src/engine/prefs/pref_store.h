@@ -5,11 +5,25 @@
 // the other type). A file that is not a usable database is moved aside (renamed with a
 // timestamp, one log line) and a fresh store is made. A folder that cannot be written gives
 // a store that keeps values in memory only, said once in the log.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+// One write of a store, as told to the write observer: once when it starts and once when it
+// is done (committed, for a persistent store).
+struct PrefWrite {
+    enum class Kind { Int, String, Delete };
+    enum class Stage { Starting, Done };
+    std::string_view key;
+    Kind kind = Kind::Int;
+    int intValue = 0;
+    std::string_view text;
+    Stage stage = Stage::Done;
+    bool persistent = false;  // the store writes to its file (false: kept in memory only)
+};
 
 class PrefStore {
 public:
@@ -29,6 +43,11 @@ public:
     bool persistent() const;  // false when values only live in memory
     // Path the damaged file was moved to when the store was opened, or empty.
     const std::string& setAsidePath() const { return setAside_; }
+
+    // Told of every set or delete of any store, on the writing thread, before the write and
+    // again once it is committed (just before the call returns); empty to stop. For tests
+    // that check what survives a crash: whatever was seen done must be there after a restart.
+    static void setWriteObserver(std::function<void(const PrefWrite&)> observer);
 
 private:
     struct Impl;
