@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/gui/gui.h"
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
 #include "engine/testing/harness.h"
@@ -202,6 +203,44 @@ TEST_F(SceneLoading, SceneFileBuildsObjectsAndComponents) {
 
     // The null renderer draws the visible meshes only (the hidden ball is left out).
     EXPECT_EQ(h.engine().renderer().stats().objectsDrawn, 3);
+}
+
+}  // namespace
+
+namespace {
+using namespace engine;
+
+class GoButton : public Script {
+public:
+    static inline int presses = 0;
+    void onGUI() override {
+        if (Gui::button(Rect{10, 10, 100, 50}, "Go", Gui::skin().button)) ++presses;
+    }
+};
+
+TEST(SceneSwap, APressHeldAcrossASceneChangeIsForgotten) {
+    enginetest::TempAssets assets;
+    ScriptRegistry::add("GoButton", [] { return std::make_unique<GoButton>(); });
+    assets.scene("GO1", R"({ "objects": [ { "name": "a", "scripts": ["GoButton"] } ] })");
+    assets.scene("GO2", R"({ "objects": [ { "name": "b", "scripts": ["GoButton"] } ] })");
+    engine::testing::Harness h;
+    ASSERT_TRUE(h.loadScene("GO1"));
+    GoButton::presses = 0;
+    ASSERT_TRUE(h.press("Go"));
+    EXPECT_EQ(GoButton::presses, 1);
+
+    // Down in the first scene, up on the same spot of the next: the new screen's button
+    // was never pressed.
+    h.platform().touchDown({60, 35});
+    h.runFrames(1);
+    ASSERT_TRUE(h.world().loadScene("GO2"));
+    h.runFrames(1);
+    ASSERT_EQ(h.world().activeSceneName(), "GO2");
+    h.platform().touchUp();
+    h.runFrames(1);
+    EXPECT_EQ(GoButton::presses, 1);
+    ASSERT_TRUE(h.press("Go"));
+    EXPECT_EQ(GoButton::presses, 2);
 }
 
 }  // namespace
