@@ -32,7 +32,9 @@ void Script::startSequence(std::string name, Sequence seq) {
     Sequence moved = std::move(sequences_[index].seq);
     const bool wasResuming = resuming_;
     resuming_ = true;
+    sequences_[index].executing = true;
     moved.begin();
+    sequences_[index].executing = false;
     resuming_ = wasResuming;
     if (!sequences_[index].stopped) sequences_[index].seq = std::move(moved);
     // A sequence stopped during its own first run is destroyed here, after it has suspended.
@@ -54,7 +56,7 @@ void Script::stopAllSequences() {
 
 int Script::runningSequences(std::string_view name) const {
     int n = 0;
-    for (const auto& r : sequences_) n += r.name == name && !r.stopped && !r.seq.done();
+    for (const auto& r : sequences_) n += r.name == name && !r.stopped && (r.executing || !r.seq.done());
     return n;
 }
 
@@ -74,7 +76,9 @@ void Script::resumeSequences(double now, long frame) {
         if (sequences_[i].stopped) continue;
         // Move the coroutine out while it runs so that growth of the vector cannot touch it.
         Sequence running = std::move(sequences_[i].seq);
+        sequences_[i].executing = true;
         running.resumeIfDue(now, frame);
+        sequences_[i].executing = false;
         if (!sequences_[i].stopped) sequences_[i].seq = std::move(running);
     }
     resuming_ = false;

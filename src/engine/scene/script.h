@@ -56,6 +56,7 @@ private:
         std::string name;
         Sequence seq;
         bool stopped = false;  // stopped while sequences were being resumed; erased after
+        bool executing = false;  // moved out of the list while it runs
     };
     void sweep();
     std::vector<Running> sequences_;

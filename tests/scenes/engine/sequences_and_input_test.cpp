@@ -31,9 +31,11 @@ public:
             note(name);
         }
     }
+    int selfCountInside = -1;
     Sequence stopsItself() {
         Alive alive;
         co_await wait(0.0f);
+        selfCountInside = runningSequences("self");
         note("self-before");
         stopSequence("self");
         note("self-after");  // still runs to the next wait: stopping takes effect at the wait
@@ -115,6 +117,7 @@ TEST_F(Sequences, SequencesMayStopThemselvesStopOthersAndStartMore) {
     EXPECT_EQ(s->count("self-before"), 1);
     EXPECT_EQ(s->count("self-after"), 1);
     EXPECT_EQ(s->count("self-never"), 0);
+    EXPECT_EQ(s->selfCountInside, 1) << "a running sequence counts itself";
     EXPECT_EQ(s->count("parent"), 1);
     EXPECT_EQ(s->count("child"), 1);
     EXPECT_GT(s->frameOf("child"), s->frameOf("parent")) << "a wait(0) inside a new sequence also waits a frame";
