@@ -235,6 +235,11 @@ void driveRace(double interval) {
     State s = waitFor("the shift buttons", [](const State& st) {
         return isRace(st.scene) && pictureButton(st, 0, 1) && pictureButton(st, 0, 1)->cy() > 360;
     }, 30);
+    // Shifting before GO is a false start: wait for the GO picture of the countdown.
+    const auto goShown = [](const State& st) {
+        return find(st, [](const Control& c) { return c.texture.find("GO_MESSAGE") != std::string::npos; }) != nullptr;
+    };
+    waitFor("GO", [&](const State& st) { return goShown(st) || st.scene == "TROPHEY"; }, 20);
     bool photographed = false;
     const auto began = Clock::now();
     while (true) {
@@ -242,6 +247,7 @@ void driveRace(double interval) {
         if (s.scene == "TROPHEY") break;
         if (!gameAlive()) fail("the game exited during the race");
         if (std::chrono::duration<double>(Clock::now() - began).count() > 120) fail("the race never ended");
+        if (const Control* restart = buttonWithText(s, "RESTART")) fail("a false start (at " + std::to_string(restart->y) + ")");
         const Control* up = pictureButton(s, 1, 1);  // the right round button
         if (isRace(s.scene) && up && up->cy() > 360) {
             click(up->cx(), up->cy());
