@@ -11,6 +11,12 @@ static float smooth01(float x) {
 }
 
 BodyShape::BodyShape(const CarSpec& s) : s_(s) {
+    // Drop the waist under the greenhouse a little so the side glass reads taller.
+    if (!s_.openTop)
+        for (auto& k : s_.belt) {
+            float a = smooth01((k.t - s_.rearBase) / 0.08f) * smooth01((s_.screenBase - k.t) / 0.08f);
+            k.v -= 0.04f * a;
+        }
     cabinMax_ = 0.05f;
     for (int i = 0; i <= 200; ++i) {
         float t = i / 200.0f;

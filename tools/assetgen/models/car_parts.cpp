@@ -186,6 +186,28 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
         chrome.cylinder(tip + vec3(0, 0, 0.08f), 0.045f, 0.1f, 12, 2, true);
         dark.cylinder(tip + vec3(0, 0, 0.075f), 0.032f, 0.1f, 12, 2, true);
     }
+    // Number plates.
+    {
+        float tp = 0.012f;
+        float yr = s.bottomY(tp) + (s.beltY(tp) - s.bottomY(tp)) * 0.42f;
+        chrome.box(vec3(0, yr, zr - 0.005f), vec3(0.26f, 0.06f, 0.012f));
+        float yf = s.bottomY(0.99f) + (s.beltY(0.99f) - s.bottomY(0.99f)) * 0.3f;
+        if (c.frontWheelX <= 0) chrome.box(vec3(0, yf, zf + 0.005f), vec3(0.26f, 0.06f, 0.012f));
+    }
+    // Exposed front wheels: a dropped axle beam, a spring and a grille shell.
+    if (c.frontWheelX > 0) {
+        float za = s.z(c.tFrontAxle);
+        chrome.box(vec3(0, c.wheelR * 0.9f, za), vec3(c.frontWheelX - c.wheelW * 0.5f, 0.035f, 0.035f));
+        dark.box(vec3(0, c.wheelR * 1.15f + 0.05f, za), vec3(c.frontWheelX * 0.7f, 0.03f, 0.06f));
+        for (int side = -1; side <= 1; side += 2)
+            chrome.box(vec3(side * (c.frontWheelX - c.wheelW * 0.5f - 0.04f), c.wheelR, za), vec3(0.03f, 0.08f, 0.04f));
+        float tg = 0.995f;
+        vec3 nose = s.at(tg, 0.5f);
+        float gh = (s.topY(tg) - s.bottomY(tg)) * 0.5f, gw = s.halfWidthAt(0.97f) * 0.9f;
+        chrome.taperedBox(vec3(0, s.bottomY(tg) + gh, zf - 0.02f), vec3(gw + 0.03f, gh + 0.03f, 0.04f), 0.04f, 0.0f);
+        dark.box(vec3(0, s.bottomY(tg) + gh, zf + 0.015f), vec3(gw - 0.02f, gh - 0.03f, 0.01f));
+        (void)nose;
+    }
     // Lamp housings, seen when the lamps are switched off.
     {
         MeshBuilder head, beam, tail;
