@@ -142,7 +142,7 @@ std::vector<BodyShape::Wheel> BodyShape::wheels() const {
 
 std::vector<float> BodyShape::stations() const {
     std::vector<float> ts;
-    int n = 64;
+    int n = 48;
     for (int i = 0; i <= n; ++i) {
         float x = float(i) / n;
         ts.push_back(0.5f - 0.5f * std::cos(x * 3.14159265f));  // denser at the ends
@@ -150,7 +150,7 @@ std::vector<float> BodyShape::stations() const {
     for (const auto& w : wheels()) {
         if (!w.left) continue;
         float archR = w.r + s_.archMargin;
-        for (int k = -8; k <= 8; ++k) ts.push_back(tOfZ(w.centre.z + archR * k / 8.0f));
+        for (int k = -6; k <= 6; ++k) ts.push_back(tOfZ(w.centre.z + archR * k / 6.0f));
     }
     ts.push_back(s_.rearBase);
     ts.push_back(s_.roofRear);

@@ -276,12 +276,12 @@ void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark) {
 }
 
 void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim) {
-    int seg = 24;
+    int seg = 20;
     float hw = w * 0.5f;
     // Tyre: tread cylinder plus rounded shoulders (a squashed torus).
     tyre.cylinder(vec3(0), r - 0.015f, hw - 0.03f, seg, 0, false, true);
-    tyre.torusX(vec3(hw - 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 8);
-    tyre.torusX(vec3(-hw + 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 8);
+    tyre.torusX(vec3(hw - 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 5);
+    tyre.torusX(vec3(-hw + 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 5);
     float rr = r * (style == 4 ? 0.5f : 0.66f);
     float face = hw - 0.045f;
     // Dark dish behind the spokes closes the wheel; the barrel and hub stand in front of it.
@@ -289,7 +289,7 @@ void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBu
     tyre.cylinder(vec3(-face + 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
     rim.cylinder(vec3(face - 0.035f, 0, 0), rr, 0.035f, seg, 0, false, true);  // barrel
     rim.cylinder(vec3(face - 0.005f, 0, 0), rr * 0.2f, 0.02f, 10, 0, true, false);  // hub
-    rim.torusX(vec3(face - 0.005f, 0, 0), rr - 0.012f, 0.014f, seg, 6);  // rim lip
+    rim.torusX(vec3(face - 0.005f, 0, 0), rr - 0.012f, 0.014f, seg, 4);  // rim lip
     int spokes = style == 1 ? 10 : style == 2 ? 0 : style == 3 ? 0 : style == 4 ? 16 : 5;
     for (int i = 0; i < spokes; ++i) {
         float a = 2 * kPi * i / spokes;
