@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders the showroom once per car with the real game binary, each car with a decal, a
-# spoiler and (on every third car) the supercharger installed: OUT_DIR/carN.png.
-# Usage: tools/assetgen/car_gallery.sh BUILD_DIR OUT_DIR
+# Pictures for docs/assets.md from the real game binary: the first frame of every screen
+# (OUT_DIR/screen_NAME.png) and the showroom once per car, each car with a decal, a spoiler
+# and on every third car the supercharger installed (OUT_DIR/carN.png).
+# Usage: tools/assetgen/screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=${1:?build dir}
 out=${2:?output dir}
@@ -27,6 +28,10 @@ for i in $(seq 0 10); do
     INSERT INTO prefs VALUES('CAR_OWNERSHIP', 1, '$owned');"
   ( SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} "$build/dragrace" --scene SHOWROOM --screenshot-dir "$tmp/shot$i" \
       --frames 8 --store "$db" > /dev/null 2>&1 && cp "$tmp/shot$i/01_SHOWROOM.png" "$out/car$i.png" ) &
+done
+for scene in STARTUP SHOWROOM TUNE CITY CANAL TUNEL TROPHEY SETTINGS gameover LADDER; do
+  ( SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} "$build/dragrace" --scene "$scene" --screenshot-dir "$tmp/scene_$scene" \
+      --frames 8 --store "$tmp/store0.db" > /dev/null 2>&1 && cp "$tmp/scene_$scene/01_$scene.png" "$out/screen_$scene.png" ) &
 done
 wait
 ls "$out"
