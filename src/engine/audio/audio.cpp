@@ -40,6 +40,7 @@ struct AudioState {
     std::size_t dropped = 0;
     std::size_t trimAt = kMaxCalls;  // record size that triggers the next thinning
     std::set<std::string, std::less<>> warnedPaths;
+    bool noBank = false;  // the bank could not be loaded: that one line stands for every event
 };
 
 AudioState& as() {
@@ -96,7 +97,7 @@ InstanceState* live(std::uint32_t id) {
 
 void warnUnknown(std::string_view path) {
     AudioState& s = as();
-    if (s.warnedPaths.find(path) != s.warnedPaths.end()) return;
+    if (s.noBank || s.warnedPaths.find(path) != s.warnedPaths.end()) return;
     s.warnedPaths.emplace(path);
     Log::warning("audio: no event '" + std::string(path) + "' in the bank");
 }
@@ -222,6 +223,7 @@ void Audio::init(std::unique_ptr<AudioBackend> backend, const std::string& bankP
     s.trimAt = kMaxCalls;
 
     std::string file = bankPath.empty() ? Resources::resolve("audio/bank", ".json") : bankPath;
+    s.noBank = true;  // until the bank is in
     if (file.empty()) {
         Log::error("audio: no sound bank audio/bank.json in the assets; playing silently");
         return;
@@ -236,6 +238,7 @@ void Audio::init(std::unique_ptr<AudioBackend> backend, const std::string& bankP
     if (!parseBank(text, defs)) return;  // parseBank said why
     s.defs = std::move(defs);
     for (std::size_t i = 0; i < s.defs.size(); ++i) s.byPath[s.defs[i].path] = i;
+    s.noBank = false;
 }
 
 void Audio::shutdown() {
@@ -247,6 +250,7 @@ void Audio::shutdown() {
     s.byPath.clear();
     s.defs.clear();
     s.warnedPaths.clear();
+    s.noBank = false;
 }
 
 void Audio::update(float dt) { backendOrNull().update(dt); }
