@@ -79,7 +79,7 @@ Image waterTexture() {
         float n = fbm(x / 18.0f, y / 10.0f, 91, 4, 14);
         float ripple = 0.5f + 0.5f * std::sin((x * 0.15f + n * 9.0f));
         Color deep = hex(0x173c46), light = hex(0x3f7c86);
-        return withAlpha(mix(deep, light, 0.25f * ripple + 0.5f * n), 0.92f);
+        return mix(deep, light, 0.25f * ripple + 0.5f * n);
     });
     return img;
 }

@@ -139,7 +139,7 @@ bool writeCanal(const std::string& root) {
     MaterialDef stoneM = tex("quay_stone", &stone);
     stoneM.doubleSided = true;
     int mStone = g.material(stoneM);
-    MaterialDef wm = tex("water", &water, 0.95f, 0.35f);  // reflective: drawn partly see-through
+    MaterialDef wm = tex("water", &water, 0.95f);  // glossy; reflective surfaces are drawn see-through
     int mWater = g.material(wm);
     int mHouse = g.material(tex("canal_house", &house)), mBrick = g.material(tex("warehouse", &brick));
     int mRoof = g.material(solid("roof_tiles", hex(0x5a2e24), 0.2f)), mRail = g.material(solid("railing", hex(0x1f2326), 0.6f));
@@ -150,11 +150,11 @@ bool writeCanal(const std::string& root) {
     // Quay on the -x side, then a drop to the water, the far quay and its warehouses.
     quay.flatQuad({-kRoadHalf, 0.02f, kRoadStart}, {-10, 0.02f, kRoadStart}, {-10, 0.02f, kRoadEnd}, {-kRoadHalf, 0.02f, kRoadEnd}, {0, 0},
                   {0.75f, 0}, {0.75f, len / 4}, {0, len / 4});
-    quay.flatQuad({-10, 0.02f, kRoadStart}, {-10, -2.5f, kRoadStart}, {-10, -2.5f, kRoadEnd}, {-10, 0.02f, kRoadEnd}, {0, 0}, {0.6f, 0},
+    quay.flatQuad({-10, 0.02f, kRoadStart}, {-10, -1.2f, kRoadStart}, {-10, -1.2f, kRoadEnd}, {-10, 0.02f, kRoadEnd}, {0, 0}, {0.6f, 0},
                   {0.6f, len / 4}, {0, len / 4});
-    waterM.flatQuad({-10, -2.0f, kRoadStart}, {-42, -2.0f, kRoadStart}, {-42, -2.0f, kRoadEnd}, {-10, -2.0f, kRoadEnd}, {0, 0}, {4, 0},
+    waterM.flatQuad({-10, -0.7f, kRoadStart}, {-42, -0.7f, kRoadStart}, {-42, -0.7f, kRoadEnd}, {-10, -0.7f, kRoadEnd}, {0, 0}, {4, 0},
                     {4, len / 8}, {0, len / 8});
-    quay.flatQuad({-42, -2.5f, kRoadStart}, {-42, 0.5f, kRoadStart}, {-42, 0.5f, kRoadEnd}, {-42, -2.5f, kRoadEnd}, {0, 0}, {0.75f, 0},
+    quay.flatQuad({-42, -1.2f, kRoadStart}, {-42, 0.5f, kRoadStart}, {-42, 0.5f, kRoadEnd}, {-42, -1.2f, kRoadEnd}, {0, 0}, {0.75f, 0},
                   {0.75f, len / 4}, {0, len / 4});
     quay.flatQuad({-42, 0.5f, kRoadStart}, {-50, 0.5f, kRoadStart}, {-50, 0.5f, kRoadEnd}, {-42, 0.5f, kRoadEnd}, {0, 0}, {2, 0},
                   {2, len / 4}, {0, len / 4});
@@ -174,7 +174,7 @@ bool writeCanal(const std::string& root) {
             float x0 = -10 - 32.0f * i / n, x1 = -10 - 32.0f * (i + 1) / n;
             auto archY = [](float x) {
                 float u = (x + 26) / 16.0f;
-                return -2.0f + 4.2f * std::sqrt(std::max(0.0f, 1 - u * u));
+                return -0.7f + 3.0f * std::sqrt(std::max(0.0f, 1 - u * u));
             };
             float y0 = archY(x0), y1 = archY(x1);
             bridge.flatQuad({x0, y0, zb - hw}, {x1, y1, zb - hw}, {x1, 2.8f, zb - hw}, {x0, 2.8f, zb - hw}, {0, 0}, {1, 0}, {1, 1}, {0, 1});
