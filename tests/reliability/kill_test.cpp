@@ -1,0 +1,247 @@
+// Kill test: the game, headless, plays races and garage visits driven by the scripted player
+// (reliability_kill_child) while this parent SIGKILLs it at random moments. After each kill
+// the game's store is opened again, as the next start does: it must open without being set
+// aside, SQLite's integrity_check must say "ok", and every key must hold the value of its
+// last acknowledged write (or of a write that had started after it and was cut off).
+//   reliability_kill_test --child PATH [--rounds 1000] [--seed 1] [--max-ms 1500]
+// Prints one summary line; exits 1 on the first broken promise.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/prefs/pref_store.h"
+#include "reliability/write_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A key's content: absent, or a typed value.
+struct Content {
+    char kind = 'd';  // 'd' absent, 'i' integer, 's' text
+    std::string value;
+    bool operator<(const Content& o) const { return kind != o.kind ? kind < o.kind : value < o.value; }
+    bool operator==(const Content& o) const { return kind == o.kind && value == o.value; }
+};
+
+std::string show(const Content& c) {
+    if (c.kind == 'd') return "<absent>";
+    std::string v = c.value.size() > 60 ? c.value.substr(0, 60) + "..." : c.value;
+    return std::string(1, c.kind) + ":" + reliability::escape(v);
+}
+
+struct Options {
+    std::string child;
+    int rounds = 1000;
+    unsigned seed = 1;
+    int maxMs = 1500;
+};
+
+// What the store may hold for each key: the last acknowledged value, plus the values of
+// writes that started after it (they may or may not have reached the file).
+using Allowed = std::map<std::string, std::set<Content>>;
+
+struct RoundLog {
+    int started = 0;
+    int acknowledged = 0;
+    std::map<std::string, Content> lastDone;
+    std::map<std::string, std::vector<Content>> pendingAfter;
+};
+
+void parseLine(const std::string& line, RoundLog& log) {
+    // S|D \t kind \t key \t value
+    const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    if (a != 1 || b == std::string::npos || c == std::string::npos) return;
+    const char stage = line[0];
+    Content content{line[a + 1], reliability::unescape(line.substr(c + 1))};
+    if (content.kind == 'd') content.value.clear();
+    const std::string key = reliability::unescape(line.substr(b + 1, c - b - 1));
+    if (stage == 'S') {
+        ++log.started;
+        log.pendingAfter[key].push_back(content);
+    } else if (stage == 'D') {
+        ++log.acknowledged;
+        log.lastDone[key] = content;
+        log.pendingAfter[key].clear();
+    }
+}
+
+// Runs one child for a random time, kills it, and collects what it told.
+bool runRound(const Options& o, const std::string& store, const std::string& tmp, unsigned childSeed, int delayMs,
+              RoundLog& log) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 3);
+        if (fds[1] != 3) close(fds[1]);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);  // the game's log echo
+        const std::string seed = std::to_string(childSeed);
+        execl(o.child.c_str(), o.child.c_str(), store.c_str(), seed.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string buffer;
+    auto drain = [&](int timeoutMs) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return true;
+        char chunk[65536];
+        const ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n <= 0) return false;  // end of the child's output
+        buffer.append(chunk, static_cast<std::size_t>(n));
+        std::size_t nl;
+        while ((nl = buffer.find('\n')) != std::string::npos) {
+            parseLine(buffer.substr(0, nl), log);
+            buffer.erase(0, nl + 1);
+        }
+        return true;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!drain(static_cast<int>(std::max<long>(1, left.count())))) break;
+    }
+    kill(pid, SIGKILL);
+    // Whatever the child wrote before it died is still in the pipe; a line cut off by the
+    // kill was never acknowledged and is dropped.
+    while (drain(1000)) {
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+        std::fprintf(stderr, "kill test: the child exited by itself with status %d\n", WEXITSTATUS(status));
+        return false;
+    }
+    return true;
+}
+
+// Every row of the store, read with a plain SQLite connection, and its integrity check.
+bool readStore(const std::string& path, std::map<std::string, Content>& rows, std::string& check) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        check = "cannot open";
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        check = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* v = sqlite3_column_text(st, 2);
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+                Content{sqlite3_column_int(st, 1) == 0 ? 'i' : 's', v ? reinterpret_cast<const char*>(v) : ""};
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--child") o.child = argv[i + 1];
+        else if (a == "--rounds") o.rounds = std::atoi(argv[i + 1]);
+        else if (a == "--seed") o.seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (a == "--max-ms") o.maxMs = std::atoi(argv[i + 1]);
+    }
+    if (o.child.empty()) {
+        std::fprintf(stderr, "usage: %s --child PATH [--rounds N] [--seed S] [--max-ms M]\n", argv[0]);
+        return 2;
+    }
+    engine::Log::setEcho(false);
+    char tmpl[] = "/tmp/dragrace-kill-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string store = dir + "/progress.db";
+    const std::string tmp = dir + "/tmp";
+    std::mt19937 rng(o.seed);
+
+    Allowed allowed;  // keys not listed may only be absent
+    long acknowledged = 0, started = 0, keysChecked = 0;
+    int silentRounds = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int round = 1; round <= o.rounds; ++round) {
+        fs::create_directories(tmp);
+        RoundLog log;
+        const int delay = std::uniform_int_distribution<int>(0, o.maxMs)(rng);
+        if (!runRound(o, store, tmp, o.seed * 100000u + static_cast<unsigned>(round), delay, log)) return 1;
+        acknowledged += log.acknowledged;
+        started += log.started;
+        silentRounds += log.started == 0;
+        for (const auto& [key, c] : log.lastDone) allowed[key] = {c};
+        for (const auto& [key, pending] : log.pendingAfter) {
+            if (!log.lastDone.count(key) && !allowed.count(key)) allowed[key] = {Content{}};
+            for (const Content& c : pending) allowed[key].insert(c);
+        }
+
+        // The restart: the game's store opens the file as it is, and must not set it aside.
+        engine::Log::clearCaptured();
+        {
+            engine::PrefStore restarted(store);
+            if (!restarted.setAsidePath().empty() || !restarted.persistent() ||
+                engine::Log::count(engine::LogLevel::Error) > 0) {
+                std::fprintf(stderr, "kill test: round %d: the store did not reopen cleanly\n", round);
+                for (const auto& l : engine::Log::captured()) std::fprintf(stderr, "  %s\n", l.text.c_str());
+                return 1;
+            }
+        }
+        std::map<std::string, Content> rows;
+        std::string check;
+        readStore(store, rows, check);
+        if (check != "ok") {
+            std::fprintf(stderr, "kill test: round %d: integrity_check says %s\n", round, check.c_str());
+            return 1;
+        }
+        std::set<std::string> keys;
+        for (const auto& [k, v] : allowed) keys.insert(k);
+        for (const auto& [k, v] : rows) keys.insert(k);
+        for (const std::string& key : keys) {
+            const Content actual = rows.count(key) ? rows.at(key) : Content{};
+            const auto it = allowed.find(key);
+            const bool ok = it == allowed.end() ? actual.kind == 'd' : it->second.count(actual) > 0;
+            if (!ok) {
+                std::fprintf(stderr, "kill test: round %d (killed after %d ms): %s holds %s; acknowledged:", round, delay,
+                             key.c_str(), show(actual).c_str());
+                if (it != allowed.end())
+                    for (const Content& c : it->second) std::fprintf(stderr, " %s", show(c).c_str());
+                std::fprintf(stderr, "\n");
+                return 1;
+            }
+            ++keysChecked;
+            allowed[key] = {actual};  // what the next round starts from
+        }
+        fs::remove_all(tmp);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf(
+        "kill test: %d kills, %ld acknowledged writes (%ld started), %ld key checks, %d kills before any write, "
+        "integrity ok every time, %.1f s\n",
+        o.rounds, acknowledged, started, keysChecked, silentRounds, seconds);
+    fs::remove_all(dir);
+    return 0;
+}
