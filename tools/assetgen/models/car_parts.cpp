@@ -123,8 +123,6 @@ CarMaterials addCarMaterials(GlbWriter& g, const Image* paintTex) {
 MeshBuilder carGlass(const BodyShape& s) {
     const CarSpec& c = s.spec();
     MeshBuilder m;
-    auto lift = [](float, float) { return 0.006f; };
-    (void)lift;
     auto add = [&](float t0, float t1, float u0, float u1, int nt, int nu) {
         if (t1 <= t0) return;
         for (int i = 0; i < nt; ++i)
@@ -172,7 +170,7 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
     dark.box(vec3(0, s.bottomY(0.96f) + 0.02f, zf - 0.12f), vec3(s.halfWidthAt(0.96f) * 0.85f, 0.02f, 0.1f));
     dark.box(vec3(0, s.bottomY(0.04f) + 0.03f, zr + 0.14f), vec3(s.halfWidthAt(0.04f) * 0.75f, 0.03f, 0.12f));
     // Side mirrors at the base of the windscreen.
-    if (!c.openTop || true) {
+    {
         float tm = c.screenBase - 0.02f;
         vec3 p = s.at(tm, BodyShape::uOfPoint(6.2f));
         for (int side = -1; side <= 1; side += 2) {
@@ -202,11 +200,9 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
         for (int side = -1; side <= 1; side += 2)
             chrome.box(vec3(side * (c.frontWheelX - c.wheelW * 0.5f - 0.04f), c.wheelR, za), vec3(0.03f, 0.08f, 0.04f));
         float tg = 0.995f;
-        vec3 nose = s.at(tg, 0.5f);
         float gh = (s.topY(tg) - s.bottomY(tg)) * 0.5f, gw = s.halfWidthAt(0.97f) * 0.9f;
         chrome.taperedBox(vec3(0, s.bottomY(tg) + gh, zf - 0.02f), vec3(gw + 0.03f, gh + 0.03f, 0.04f), 0.04f, 0.0f);
         dark.box(vec3(0, s.bottomY(tg) + gh, zf + 0.015f), vec3(gw - 0.02f, gh - 0.03f, 0.01f));
-        (void)nose;
     }
     // Lamp housings, seen when the lamps are switched off.
     {
@@ -367,7 +363,6 @@ static void wing(MeshBuilder& m, vec3 c, float span, float chord, float thick, f
 }
 
 void carSpoiler(const BodyShape& s, int id, MeshBuilder& main, MeshBuilder& trim) {
-    const CarSpec& c = s.spec();
     float td = 0.05f;  // rear deck station
     float deckY = s.topY(td);
     float zd = s.z(td);
@@ -442,7 +437,6 @@ void carSpoiler(const BodyShape& s, int id, MeshBuilder& main, MeshBuilder& trim
             break;
         }
     }
-    (void)c;
 }
 
 }  // namespace assetgen

@@ -4,8 +4,6 @@
 
 namespace assetgen {
 
-static constexpr float kPi = 3.14159265f;
-
 Image buttonFace(int w, int h, Color base, int state, float r) {
     Image img(w, h);
     float pad = 6;
@@ -152,7 +150,6 @@ Image swatch(int w, int h, Color paint, int state) {
     img.fill([&](float x, float y) { return std::fabs(sdRoundRect(x, y, cx, cy, w * 0.46f, h * 0.4f, h * 0.18f)) - (state == 2 ? 3.5f : 2.0f); },
              Solid{state == 2 ? hex(0xffd040) : withAlpha(hex(0xffffff), 0.7f)});
     img.dropShadow(0, 3, 3, 0.5f);
-    (void)kPi;
     return img;
 }
 
