@@ -1,7 +1,10 @@
 // Writes every generated picture (PNG) into the generated-assets folder.
 #include <cstdio>
+#include <future>
 #include <string>
+#include <vector>
 
+#include "common/raster.h"
 #include "pictures/pictures.h"
 
 int main(int argc, char** argv) {
@@ -10,11 +13,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string root = argv[1];
-    bool ok = assetgen::writeGaugePictures(root);
-    ok &= assetgen::writeGuiPictures(root);
-    ok &= assetgen::writePartPictures(root);
-    ok &= assetgen::writeFacePictures(root);
-    ok &= assetgen::writeDecalPictures(root);
-    ok &= assetgen::writeSurfacePictures(root);
+    // The groups share nothing but the fonts, so they are drawn side by side.
+    bool (*groups[])(const std::string&) = {assetgen::writeGaugePictures, assetgen::writeGuiPictures, assetgen::writePartPictures,
+                                           assetgen::writeFacePictures,  assetgen::writeDecalPictures, assetgen::writeSurfacePictures};
+    assetgen::regularFont();
+    assetgen::boldFont();
+    std::vector<std::future<bool>> running;
+    for (auto* g : groups) running.push_back(std::async(std::launch::async, g, root));
+    bool ok = true;
+    for (auto& r : running) ok &= r.get();
     return ok ? 0 : 1;
 }
