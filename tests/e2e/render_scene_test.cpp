@@ -1,6 +1,7 @@
 // The GL ES 3.0 scene and GUI drawing, checked on pixels read back from an offscreen window.
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/gles3/gles3_renderer.h"
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
@@ -215,6 +216,40 @@ TEST_F(SceneDrawing, ManyMarksSharingAMaterialCostOneDrawCall) {
     EXPECT_EQ(scene.batcher().rebuilds(), rebuilds);
     EXPECT_EQ(stats.objectsDrawn, 2100);
     EXPECT_LT(at(px, kWidth / 2, kHeight * 3 / 4).g, 60);  // the strip is on the road in front
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+class ContextLoss : public RenderTest {};
+
+TEST_F(ContextLoss, EverythingIsMadeAgainAndTheFrameLooksTheSame) {
+    engine::Gles3Renderer renderer;
+    engine::gles3::SceneView v;
+    v.cameras.push_back(frontCamera());
+    auto mat = makeMaterial(engine::Vec4(1, 1, 1, 1));
+    mat->texture = makeTexture(8, 8, engine::Vec4(1, 0, 0, 1), engine::Vec4(0, 0, 1, 1), 2);
+    engine::gles3::DrawItem it;
+    it.mesh = makeCube(1.0f);
+    it.material = mat;
+    it.model = glm::translate(engine::Mat4(1.0f), engine::Vec3(0, 0, 3));
+    v.items.push_back(it);
+    engine::Style style;
+    style.fontSize = 24;
+    engine::GuiRecord label{engine::GuiRecord::Kind::Label};
+    label.rect = label.localRect = {0, 0, 200, 40};
+    label.style = &style;
+    label.text = "Lap 1";
+    renderer.renderView(v, {label}, fontFile(), kWidth, kHeight);
+    const auto before = readBack();
+    const int uploads = renderer.uploads();
+    renderer.contextLost();
+    renderer.renderView(v, {label}, fontFile(), kWidth, kHeight);
+    EXPECT_EQ(readBack(), before);
+    EXPECT_GT(renderer.uploads(), uploads);  // the mesh and the picture went up again
 }
 
 }  // namespace

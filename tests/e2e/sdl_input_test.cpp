@@ -1,0 +1,140 @@
+// The SDL platform's input: the mouse as the first touch (y up, movement since the last
+// frame), GUI pointer events (y down), the back key and the desktop keys.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "render_fixture.h"
+
+namespace e2e {
+namespace {
+
+using engine::GuiEventType;
+using engine::Key;
+using engine::TouchPhase;
+
+class SdlInput : public RenderTest {
+protected:
+    std::vector<engine::GuiEvent> events;
+    void poll() {
+        events.clear();
+        platform()->pollEvents(events);
+    }
+    static void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y;
+            e.motion.windowID = SDL_GetWindowID(platform()->window());
+        } else {
+            e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
+            e.button.windowID = SDL_GetWindowID(platform()->window());
+        }
+        SDL_PushEvent(&e);
+    }
+    static void key(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        e.key.windowID = SDL_GetWindowID(platform()->window());
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(SdlInput, MouseIsTheFirstTouch) {
+    poll();
+    const float h = static_cast<float>(platform()->screenHeight());
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 50);
+    poll();
+    ASSERT_EQ(platform()->touches().size(), 1u);
+    EXPECT_EQ(platform()->touches()[0].phase, TouchPhase::Began);
+    EXPECT_EQ(platform()->touches()[0].position, engine::Vec2(100, h - 50));  // y up
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, GuiEventType::PointerDown);
+    EXPECT_EQ(events[0].position, engine::Vec2(100, 50));  // y down
+
+    poll();
+    EXPECT_EQ(platform()->touches()[0].phase, TouchPhase::Stationary);
+
+    mouse(SDL_MOUSEMOTION, 110, 60);
+    mouse(SDL_MOUSEMOTION, 130, 70);  // two moves in one frame: one GUI event, the whole movement
+    poll();
+    EXPECT_EQ(platform()->touches()[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(platform()->touches()[0].deltaPosition, engine::Vec2(30, -20));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, GuiEventType::PointerMove);
+
+    mouse(SDL_MOUSEBUTTONUP, 130, 70);
+    poll();
+    EXPECT_EQ(platform()->touches()[0].phase, TouchPhase::Ended);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, GuiEventType::PointerUp);
+    poll();
+    EXPECT_TRUE(platform()->touches().empty());
+}
+
+TEST_F(SdlInput, AClickInsideOneFrameBeginsThenEnds) {
+    poll();
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    poll();
+    ASSERT_EQ(platform()->touches().size(), 1u);
+    EXPECT_EQ(platform()->touches()[0].phase, TouchPhase::Began);
+    ASSERT_EQ(events.size(), 2u);  // press and release, in order, for the GUI passes
+    EXPECT_EQ(events[0].type, GuiEventType::PointerDown);
+    EXPECT_EQ(events[1].type, GuiEventType::PointerUp);
+    poll();
+    ASSERT_EQ(platform()->touches().size(), 1u);
+    EXPECT_EQ(platform()->touches()[0].phase, TouchPhase::Ended);
+    poll();
+    EXPECT_TRUE(platform()->touches().empty());
+}
+
+TEST_F(SdlInput, KeysAreSeenInTheFrameTheyWentDown) {
+    poll();
+    struct Case {
+        SDL_Keycode sdl;
+        Key key;
+    } cases[] = {{SDLK_ESCAPE, Key::Back}, {SDLK_AC_BACK, Key::Back}, {SDLK_UP, Key::Up}, {SDLK_DOWN, Key::Down},
+                 {SDLK_w, Key::W},         {SDLK_s, Key::S},          {SDLK_F12, Key::F12}};
+    for (const Case& c : cases) {
+        key(c.sdl);
+        poll();
+        EXPECT_TRUE(platform()->keyWentDown(c.key)) << c.sdl;
+        poll();
+        EXPECT_FALSE(platform()->keyWentDown(c.key)) << c.sdl;
+    }
+}
+
+TEST(SdlPlatformFolders, LanguageComesFromThePreferredLocales) {
+    struct Case {
+        const char* lang;
+        const char* code;
+    } cases[] = {{"hr_HR.UTF-8", "hr"}, {"en_GB.UTF-8", "en"}, {"sr_RS@latin", "sr"}};
+    const char* old = std::getenv("LANG");
+    const std::string saved = old ? old : "";
+    for (const Case& c : cases) {
+        setenv("LANG", c.lang, 1);
+        unsetenv("LANGUAGE");
+        EXPECT_EQ(engine::SdlPlatform::preferredLanguage(), c.code) << c.lang;
+    }
+    setenv("LANG", saved.c_str(), 1);
+}
+
+TEST(SdlPlatformFolders, AMissingHomeIsNeverCreated) {
+    const std::string missing = "/tmp/dragrace-no-such-home-" + std::to_string(::getpid());
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", missing.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    const std::string folder = engine::SdlPlatform::chooseDataFolder();
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_FALSE(folder.empty());
+    EXPECT_EQ(folder.rfind("/tmp/dragrace-", 0), 0u) << folder;
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace e2e
