@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <numbers>
 
 #include "engine/audio/openal/openal_backend.h"
@@ -137,8 +138,9 @@ TEST_F(OpenAl, EngineSoundRisesWithRpm) {
 TEST_F(OpenAl, EventFromTheGamesBankRisesWithRpm) {
     // The real bank and its synthesised samples, when they have been generated.
     const fs::path generated = DRAGRACE_ASSETS_GENERATED;
-    const fs::path bankFile = generated / "audio/bank.json";
-    if (!fs::exists(bankFile)) GTEST_SKIP() << "no generated sound bank";
+    fs::path bankFile = generated / "audio/bank.json";
+    if (!fs::exists(bankFile)) bankFile = fs::path(DRAGRACE_ASSETS_SOURCE) / "audio/bank.json";
+    if (!fs::exists(bankFile) || !fs::exists(generated / "audio")) GTEST_SKIP() << "no sound bank and samples yet";
     std::ifstream in(bankFile);
     const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<SoundDef> defs;
@@ -162,6 +164,7 @@ TEST_F(OpenAl, EventFromTheGamesBankRisesWithRpm) {
         freq[i] = dominantFrequency(render(0.3).first, al->sampleRate());
     }
     engine::Resources::setRoots({root.string()});
+    std::cout << car->path << ": dominant " << freq[0] << " Hz at 3000 rpm, " << freq[1] << " Hz at 7000 rpm\n";
     EXPECT_GT(freq[1], freq[0] * 1.3) << car->path << ": " << freq[0] << " Hz -> " << freq[1] << " Hz";
 }
 
