@@ -139,8 +139,10 @@ void SdlPlatform::setTitle(const std::string& title) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
+// The desktop has no online service: its leaderboard display is the game's ladder scene.
 void SdlPlatform::openLeaderboard() {
-    if (leaderboardOpened_++ == 0) Log::info("Platform: no leaderboard service on this desktop");
+    ++leaderboardOpened_;
+    showLeaderboardScene();
 }
 
 void SdlPlatform::toggleFullscreen() {
