@@ -3,6 +3,8 @@
 // generated assets in a headless engine with the recording audio back end.
 #include <benchmark/benchmark.h>
 
+#include "support/alloc_count.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -11,28 +13,6 @@
 #include "car/whole_car.h"
 #include "engine/scene/world.h"
 #include "engine/testing/harness.h"
-
-// Every heap allocation of the process passes through here, so a step can be counted.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -93,7 +73,7 @@ void BM_UpdateCarTransformTwoCars(benchmark::State& state) {
     race.cruise(3, 80.0f);
     for (int i = 0; i < 200; ++i) race.step();  // settle (shift delays, audio record warm)
     long steps = 0;
-    const long before = g_allocations.load();
+    const long before = bench::heapAllocations();
     for (auto _ : state) {
         race.step();
         ++steps;
@@ -104,7 +84,7 @@ void BM_UpdateCarTransformTwoCars(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = bench::heapAllocations() - before;
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
     state.counters["marks"] = 0;
     for (const auto& o : race.harness.world().objects())
@@ -128,13 +108,13 @@ void BM_Squeal10s(benchmark::State& state) {
         race.harness.world().endOfFrame();
         race.cruise(1, 6.0f);
         const std::size_t objectsBefore = race.harness.world().objects().size();
-        const long allocBefore = g_allocations.load();
+        const long allocBefore = bench::heapAllocations();
         state.ResumeTiming();
 
         for (int i = 0; i < kSteps; ++i) race.step();
 
         state.PauseTiming();
-        allocations += g_allocations.load() - allocBefore;
+        allocations += bench::heapAllocations() - allocBefore;
         created += static_cast<long>(race.harness.world().objects().size() - objectsBefore);
         ++rounds;
         state.ResumeTiming();

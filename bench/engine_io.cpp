@@ -1,6 +1,8 @@
 // Engine input/output paths: one GUI pass of 50 buttons (time and heap allocations per pass),
 // preference store reads and committed writes.
 #include <benchmark/benchmark.h>
+
+#include "support/alloc_count.h"
 #include <unistd.h>
 
 #include <atomic>
@@ -15,27 +17,6 @@
 #include "engine/prefs/pref_store.h"
 
 // Every heap allocation of the process passes through here, so a pass can be counted.
-// (GCC takes the malloc/free pairs below for mismatched new/delete once they are inlined.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -70,13 +51,13 @@ void guiPass(benchmark::State& state, GuiEventType type) {
         screen.draw();
         Gui::endPass();
     }
-    long before = g_allocations.load();
+    long before = bench::heapAllocations();
     for (auto _ : state) {
         Gui::beginPass(e);
         benchmark::DoNotOptimize(screen.draw());
         Gui::endPass();
     }
-    long allocs = g_allocations.load() - before;
+    long allocs = bench::heapAllocations() - before;
     state.counters["allocs_per_pass"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     state.counters["records"] = static_cast<double>(Gui::lastPass().size());

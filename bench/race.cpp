@@ -3,6 +3,8 @@
 // step of both cars and of one pass of the race overlay once the race is warmed up.
 #include <benchmark/benchmark.h>
 
+#include "support/alloc_count.h"
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -18,28 +20,6 @@
 #include "game_scripts.h"
 #include "race/my_player.h"
 #include "race/oponent.h"
-
-// Every heap allocation of the process passes through here, so a step can be counted.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -134,17 +114,17 @@ void BM_RaceStepAndHudAllocations(benchmark::State& state) {
 
     long stepAllocs = 0, hudAllocs = 0, steps = 0, passes = 0;
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = bench::heapAllocations();
         p->fixedUpdate();
         o->fixedUpdate();
-        stepAllocs += g_allocations.load() - before;
+        stepAllocs += bench::heapAllocations() - before;
         ++steps;
 
-        before = g_allocations.load();
+        before = bench::heapAllocations();
         engine::Gui::beginPass(engine::GuiEvent{});
         p->onGUI();
         engine::Gui::endPass();
-        hudAllocs += g_allocations.load() - before;
+        hudAllocs += bench::heapAllocations() - before;
         ++passes;
     }
     state.counters["allocs_per_fixed_step"] = static_cast<double>(stepAllocs) / static_cast<double>(steps);

@@ -4,6 +4,8 @@
 // every pass reads and decodes the car's installed list from the store.
 #include <benchmark/benchmark.h>
 
+#include "support/alloc_count.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -17,27 +19,6 @@
 #include "game_scripts.h"
 #include "progress/database.h"
 #include "progress/items.h"
-
-// Every heap allocation of the process passes through here, so a pass can be counted.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -68,14 +49,14 @@ void RunPass(benchmark::State& state, const char* scene, const std::function<voi
         engine::Gui::endPass();
     }
     long passes = 0;
-    const long before = g_allocations.load();
+    const long before = bench::heapAllocations();
     for (auto _ : state) {
         engine::Gui::beginPass(repaint);
         h.world().runGuiPass();
         engine::Gui::endPass();
         ++passes;
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = bench::heapAllocations() - before;
     state.counters["allocs_per_pass"] = passes ? static_cast<double>(allocations) / static_cast<double>(passes) : 0.0;
     state.counters["controls"] = static_cast<double>(engine::Gui::lastPass().size());
 }
