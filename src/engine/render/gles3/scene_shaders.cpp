@@ -44,13 +44,13 @@ void main() {
         if (uDoubleSided > 0.5 && dot(n, toEye) < 0.0) n = -n;
         float diffuse = max(dot(n, uLightDir), 0.0);
         vec3 h = normalize(uLightDir + toEye);
-        float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss;
+        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss;
         vLight = uAmbient + uLightColor * diffuse;
         vec3 r = reflect(-toEye, n);
         vec3 sky = mix(uSkyBottom, uSkyTop, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
         float fresnel = uReflect * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
         vLight *= 1.0 - fresnel;
-        vAdd = uLightColor * spec + sky * fresnel;
+        vAdd = uLightColor * specular + sky * fresnel;
     }
     float d = uFogDensity * dist;
     vFog = clamp(exp(-d * d), 0.0, 1.0);
