@@ -6,6 +6,8 @@
 // screen it takes the next race or goes back to the showroom; game over leads back too.
 // Every choice comes from its own seeded generator, so a run can be repeated.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <set>
@@ -96,6 +98,7 @@ private:
             if (onRaceDone) onRaceDone(counts);
         }
         if (scene == "TUNE") ++counts.garageVisits;
+        if (trace_) std::fprintf(stderr, "bot: %s -> %s after %d decisions\n", scene_.c_str(), scene.c_str(), framesInScene_);
         scene_ = scene;
         framesInScene_ = 0;
         settleFrames_ = 2 + static_cast<int>(rng_() % 20);  // a person's reaction time
@@ -190,6 +193,8 @@ private:
             pressedInGear_ = -1;
             armed_ = false;
             shiftAt_ = shiftPoint();
+        } else if (pressedInGear_ >= 0 && framesInScene_ - pressedAtFrame_ > 40) {
+            pressedInGear_ = -1;  // the press was refused (mid-shift, say): try again
         }
         const float rising = rpm - lastRpm_;
         lastRpm_ = rpm;
@@ -197,10 +202,12 @@ private:
         if (pressedInGear_ < 0 && gear > 1 && chance(0.003)) {
             ++counts.downshifts;
             pressedInGear_ = gear;
+            pressedAtFrame_ = framesInScene_;
             return h_.pressKey(engine::Key::Down);
         }
         if (pressedInGear_ < 0 && gear < 7 && (gear == 0 || (armed_ && rpm + rising >= shiftAt_))) {
             pressedInGear_ = gear;
+            pressedAtFrame_ = framesInScene_;
             return h_.pressKey(engine::Key::Up);
         }
         h_.runFrames(1);
@@ -214,6 +221,7 @@ private:
     engine::testing::Harness& h_;
     std::mt19937 rng_;
     bool careful_ = false;
+    bool trace_ = std::getenv("DRAGRACE_BOT_TRACE") != nullptr;  // scene changes to stderr
     std::string scene_;
     int framesInScene_ = 0;
     int settleFrames_ = 2;
@@ -221,6 +229,7 @@ private:
     float shiftAt_ = 7800.0f;
     bool armed_ = true;
     int pressedInGear_ = -1;
+    int pressedAtFrame_ = 0;
     float lastRpm_ = 0.0f;
     bool jumpStart_ = false;
     int pauseAt_ = -1;
