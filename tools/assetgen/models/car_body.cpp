@@ -10,7 +10,7 @@ static float smooth01(float x) {
     return x * x * (3 - 2 * x);
 }
 
-BodyShape::BodyShape(const CarSpec& s) : s_(s) {
+BodyShape::BodyShape(const CarDesign& s) : s_(s) {
     // Drop the waist under the greenhouse a little so the side glass reads taller.
     if (!s_.openTop)
         for (auto& k : s_.belt) {

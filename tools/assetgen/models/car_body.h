@@ -12,7 +12,7 @@ struct Key {
     float t, v;
 };
 
-struct CarSpec {
+struct CarDesign {
     std::string path;   // model resource path
     std::string label;  // root node name
     float length = 4.4f, width = 1.86f;
@@ -39,8 +39,8 @@ struct CarSpec {
 
 class BodyShape {
 public:
-    explicit BodyShape(const CarSpec& s);
-    const CarSpec& spec() const { return s_; }
+    explicit BodyShape(const CarDesign& s);
+    const CarDesign& design() const { return s_; }
     float z(float t) const { return (t - 0.5f) * s_.length; }
     float tOfZ(float z) const { return z / s_.length + 0.5f; }
     // Point of the body surface at station t and ring parameter u (0 bottom centre, going
@@ -73,7 +73,7 @@ public:
 private:
     float eval(const std::vector<Key>& keys, float t) const;
     void section(float t, vec3 out[11]) const;
-    CarSpec s_;
+    CarDesign s_;
     float cabinMax_ = 0.3f;
 };
 

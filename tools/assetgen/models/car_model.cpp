@@ -16,14 +16,14 @@ static float liftBulge(float a, float b) {
 static float liftFlat(float, float) { return 0.007f; }
 static bool holeForBlower(float a, float b) { return a > 0.28f && a < 0.78f && b > 0.25f && b < 0.75f; }
 
-bool writeCarModel(const CarSpec& spec, const std::string& root) {
-    BodyShape shape(spec);
+bool writeCarModel(const CarDesign& design, const std::string& root) {
+    BodyShape shape(design);
     GlbWriter g;
     Image paintTex = paintTexture(shape);
     CarMaterials mats = addCarMaterials(g, &paintTex);
 
     MeshBuilder body = shape.body();
-    int rootNode = g.node(spec.label, -1, -1);
+    int rootNode = g.node(design.label, -1, -1);
     g.node("SASIJA", rootNode, g.mesh("SASIJA", {{&body, mats.paint}}));
 
     MeshBuilder glass = carGlass(shape);
@@ -35,8 +35,8 @@ bool writeCarModel(const CarSpec& spec, const std::string& root) {
 
     // Bonnets: a raised panel on the bonnet, plain or with the supercharger opening.
     float du = 0.07f;
-    MeshBuilder hood0 = shape.patch(spec.hoodStart, spec.hoodEnd, 0.5f - du, 0.5f + du, 10, 6, liftBulge);
-    MeshBuilder hood1 = shape.patch(spec.hoodStart, spec.hoodEnd, 0.5f - du, 0.5f + du, 10, 6, liftFlat, holeForBlower);
+    MeshBuilder hood0 = shape.patch(design.hoodStart, design.hoodEnd, 0.5f - du, 0.5f + du, 10, 6, liftBulge);
+    MeshBuilder hood1 = shape.patch(design.hoodStart, design.hoodEnd, 0.5f - du, 0.5f + du, 10, 6, liftFlat, holeForBlower);
     g.node("HAUBA0", rootNode, g.mesh("HAUBA0", {{&hood0, mats.paintHood0}}));
     g.node("HAUBA1", rootNode, g.mesh("HAUBA1", {{&hood1, mats.paintHood1}}));
 
@@ -47,7 +47,7 @@ bool writeCarModel(const CarSpec& spec, const std::string& root) {
     // Wheels: each node's origin is its axle centre, the mesh spins about local x.
     for (const auto& w : shape.wheels()) {
         MeshBuilder tyre, rim;
-        carWheel(spec.rim, w.r, w.w, w.centre.x > 0, tyre, rim);
+        carWheel(design.rim, w.r, w.w, w.centre.x > 0, tyre, rim);
         const char* name = w.front ? (w.left ? "FL" : "FR") : (w.left ? "RL" : "RR");
         g.node(name, rootNode, g.mesh(std::string(name) + "_wheel", {{&tyre, mats.tyre}, {&rim, mats.rim}}), w.centre);
     }
@@ -67,7 +67,7 @@ bool writeCarModel(const CarSpec& spec, const std::string& root) {
         std::string name = "SPOJLER" + std::to_string(i);
         g.node(name, rootNode, g.mesh(name, {{&a, mats.spoilerMain}, {&b, mats.spoilerTrim}}));
     }
-    return g.write(root, spec.path);
+    return g.write(root, design.path);
 }
 
 }  // namespace assetgen

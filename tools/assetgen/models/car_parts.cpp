@@ -8,7 +8,7 @@ namespace assetgen {
 static constexpr float kPi = 3.14159265f;
 
 Image paintTexture(const BodyShape& s) {
-    const CarSpec& c = s.spec();
+    const CarDesign& c = s.design();
     const int W = 512, H = 512;
     Image img(W, H, Color{1, 1, 1, 1});
     // Darker towards the sills (fake occlusion) and a soft highlight along the shoulders.
@@ -121,7 +121,7 @@ CarMaterials addCarMaterials(GlbWriter& g, const Image* paintTex) {
 }
 
 MeshBuilder carGlass(const BodyShape& s) {
-    const CarSpec& c = s.spec();
+    const CarDesign& c = s.design();
     MeshBuilder m;
     auto add = [&](float t0, float t1, float u0, float u1, int nt, int nu) {
         if (t1 <= t0) return;
@@ -159,7 +159,7 @@ MeshBuilder carGlass(const BodyShape& s) {
 }
 
 void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior) {
-    const CarSpec& c = s.spec();
+    const CarDesign& c = s.design();
     float zf = s.z(1.0f), zr = s.z(0.0f);
     // Grille: a dark plate low on the nose.
     float tg = 0.985f;
@@ -236,7 +236,7 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
 }
 
 std::vector<vec3> exhaustTips(const BodyShape& s) {
-    const CarSpec& c = s.spec();
+    const CarDesign& c = s.design();
     std::vector<vec3> tips;
     float zr = s.z(0.0f) - 0.02f;
     float y = s.bottomY(0.02f) + 0.06f;
@@ -256,7 +256,7 @@ std::vector<vec3> exhaustTips(const BodyShape& s) {
 }
 
 void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark) {
-    const CarSpec& c = s.spec();
+    const CarDesign& c = s.design();
     float tm = c.hoodStart + (c.hoodEnd - c.hoodStart) * 0.53f;
     vec3 base = s.at(tm, 0.5f);
     float len = (s.z(c.hoodEnd) - s.z(c.hoodStart)) * 0.5f;
@@ -314,7 +314,7 @@ void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBu
 }
 
 void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail) {
-    const CarSpec& c = s.spec();
+    const CarDesign& c = s.design();
     auto frontZ = [&](float x, float fromT, float dir) {
         // Walks from the end inwards until the body is wide enough for a lamp at x.
         for (float t = fromT; t >= 0 && t <= 1; t -= dir * 0.002f)
@@ -348,7 +348,7 @@ void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBui
 
 void carFlame(const BodyShape& s, MeshBuilder& outer, MeshBuilder& inner) {
     for (const auto& tip : exhaustTips(s)) {
-        vec3 dir = s.spec().sideExhaust ? glm::normalize(vec3(tip.x > 0 ? 1.0f : -1.0f, 0.1f, -0.5f)) : vec3(0, 0.05f, -1);
+        vec3 dir = s.design().sideExhaust ? glm::normalize(vec3(tip.x > 0 ? 1.0f : -1.0f, 0.1f, -0.5f)) : vec3(0, 0.05f, -1);
         outer.cone(tip, dir, 0.075f, 0.55f, 12);
         inner.cone(tip, dir, 0.04f, 0.3f, 10);
     }

@@ -25,6 +25,6 @@ void carFlame(const BodyShape& s, MeshBuilder& outer, MeshBuilder& inner);
 void carSpoiler(const BodyShape& s, int id, MeshBuilder& main, MeshBuilder& trim);
 
 std::vector<vec3> exhaustTips(const BodyShape& s);
-bool writeCarModel(const CarSpec& spec, const std::string& root);
+bool writeCarModel(const CarDesign& design, const std::string& root);
 
 }  // namespace assetgen

@@ -3,10 +3,10 @@
 
 namespace assetgen {
 
-std::vector<CarSpec> carSpecs() {
-    std::vector<CarSpec> cars;
+std::vector<CarDesign> carDesigns() {
+    std::vector<CarDesign> cars;
     {  // 0: grand tourer, long bonnet and a fastback.
-        CarSpec c;
+        CarDesign c;
         c.path = "ASTON/ruvozar_VELTRA";
         c.label = "VELTRA_GT";
         c.length = 4.65f, c.width = 1.92f;
@@ -25,7 +25,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 1: front-engined brute with side pipes and a double-bubble roof.
-        CarSpec c;
+        CarDesign c;
         c.path = "VIPER/viper_fbx";
         c.label = "VIPERA_RT";
         c.length = 4.45f, c.width = 1.94f;
@@ -45,7 +45,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 2: wedge-nosed sports coupe with a cut-off tail.
-        CarSpec c;
+        CarDesign c;
         c.path = "CORVETTE/corvette_fbx";
         c.label = "CORSA_Z";
         c.length = 4.5f, c.width = 1.88f;
@@ -64,7 +64,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 3: four-door muscle saloon, upright glass and a long boot.
-        CarSpec c;
+        CarDesign c;
         c.path = "HOLDEN/holden_fbx";
         c.label = "HOLM_SS";
         c.length = 4.9f, c.width = 1.9f;
@@ -83,7 +83,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 4: long-bonnet gullwing grand tourer.
-        CarSpec c;
+        CarDesign c;
         c.path = "SLS/sls_fbx";
         c.label = "SILVERWING";
         c.length = 4.64f, c.width = 1.94f;
@@ -102,7 +102,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 5: short rally hatch with box flares.
-        CarSpec c;
+        CarDesign c;
         c.path = "CITROEN/CITROEN";
         c.label = "CITRA_R";
         c.length = 3.95f, c.width = 1.82f;
@@ -124,7 +124,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 6: open two-seat roadster with roll hoops.
-        CarSpec c;
+        CarDesign c;
         c.path = "BMWZ4GT/Z4_FBX";
         c.label = "ZETA_GT";
         c.length = 4.25f, c.width = 1.9f;
@@ -144,7 +144,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 7: mid-engined supercar, cab forward and very low.
-        CarSpec c;
+        CarDesign c;
         c.path = "FERRARI/ferrari_fbx";
         c.label = "FERRO_12";
         c.length = 4.55f, c.width = 1.96f;
@@ -165,7 +165,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 8: rally saloon with a bonnet scoop and wide arches.
-        CarSpec c;
+        CarDesign c;
         c.path = "SUBARUGT/subaru_fbx";
         c.label = "SUBRA_STI";
         c.length = 4.45f, c.width = 1.82f;
@@ -186,7 +186,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 9: compact hot hatch.
-        CarSpec c;
+        CarDesign c;
         c.path = "HONDA/honda_fbx";
         c.label = "HONO_TYPE";
         c.length = 4.2f, c.width = 1.78f;
@@ -207,7 +207,7 @@ std::vector<CarSpec> carSpecs() {
         cars.push_back(c);
     }
     {  // 10: hot rod: chopped roof, open front wheels, fat rear tyres.
-        CarSpec c;
+        CarDesign c;
         c.path = "hotrod/hotrod_fbx";
         c.label = "HOT_ROD";
         c.length = 4.1f, c.width = 1.7f;

@@ -6,6 +6,6 @@
 namespace assetgen {
 
 // The eleven cars in car-number order (0..10).
-std::vector<CarSpec> carSpecs();
+std::vector<CarDesign> carDesigns();
 
 }  // namespace assetgen

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     }
     std::string root = argv[1];
     bool ok = true;
-    for (const auto& car : assetgen::carSpecs()) ok &= assetgen::writeCarModel(car, root);
+    for (const auto& car : assetgen::carDesigns()) ok &= assetgen::writeCarModel(car, root);
     ok &= assetgen::writeTrackModels(root);
     ok &= assetgen::writeRoomModels(root);
     return ok ? 0 : 1;
