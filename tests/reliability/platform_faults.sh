@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The real `dragrace` binary where the machine lets it down:
+#   no sound device      -> it plays silently and says so in one line;
+#   no display           -> it does not start, and says clearly why;
+#   read-only data folder -> it plays without saving and says so once.
+# Usage: platform_faults.sh PATH/TO/dragrace
+# Each case prints one line; the script exits 1 at the first broken promise.
+set -uo pipefail
+game="$1"
+work="$(mktemp -d /tmp/dragrace-faults-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "platform faults: $*"; exit 1; }
+
+# 1. No sound device: OpenAL Soft with no back end it can open (the window is offscreen).
+log="$work/nosound.log"
+SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=no-such-driver LIBGL_ALWAYS_SOFTWARE=1 \
+  "$game" --frames 400 --no-pacing --store "$work/nosound.db" --log "$log" --report >"$work/nosound.out" 2>&1
+rc=$?
+[ $rc -eq 0 ] || fail "no sound device: exit status $rc"
+lines=$(grep -ci 'no sound device\|plays silently' "$log")
+[ "$lines" -eq 1 ] || fail "no sound device: $lines lines about it (want 1)"
+grep -q 'cold start to first SHOWROOM frame' "$work/nosound.out" || fail "no sound device: the showroom was not reached"
+echo "no sound device: plays silently, one line: $(grep -i 'plays silently' "$log" | head -1)"
+
+# 2. No display: an X11 session that is not there.
+out="$work/nodisplay.out"
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null \
+  "$game" --frames 10 --store "$work/nodisplay.db" >"$out" 2>&1
+rc=$?
+[ $rc -ne 0 ] || fail "no display: it claimed to start"
+grep -q 'no display available' "$out" || fail "no display: the reason is not given: $(cat "$out")"
+[ ! -e "$work/nodisplay.db" ] || fail "no display: it made a store before giving up"
+echo "no display: exit status $rc, says: $(grep 'no display' "$out" | head -1)"
+
+# 3. Read-only data folder: the per-user folder exists but cannot be written (run as nobody,
+#    so that the folder's permissions hold even when the tests run as root).
+home="$work/home"
+data="$home/.local/share/brindo/dragrace"
+mkdir -p "$data"
+chmod -R a+rX,a-w "$home"
+chmod a+rx "$work"
+as_nobody=()
+if [ "$(id -u)" -eq 0 ]; then as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+log="$work/readonly.log"
+: >"$log"
+chmod a+w "$log"
+HOME="$home" XDG_DATA_HOME="$home/.local/share" SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 \
+  "${as_nobody[@]}" "$game" --frames 400 --no-pacing --log "$log" --report >"$work/readonly.out" 2>&1
+rc=$?
+[ $rc -eq 0 ] || fail "read-only data folder: exit status $rc: $(tail -3 "$work/readonly.out")"
+grep -q 'cold start to first SHOWROOM frame' "$work/readonly.out" || fail "read-only data folder: the showroom was not reached"
+lines=$(grep -c 'memory only' "$log")
+[ "$lines" -eq 1 ] || fail "read-only data folder: $lines lines about keeping progress in memory (want 1): $(cat "$log")"
+[ -z "$(ls -A "$data")" ] || fail "read-only data folder: files appeared in it"
+echo "read-only data folder: plays without saving, one line: $(grep 'memory only' "$log" | head -1)"
