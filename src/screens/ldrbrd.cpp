@@ -67,6 +67,9 @@ void ldrbrd::BuildLadder() {
 
 void ldrbrd::onGUI() {
     MyGUI::Scale();
+    // The ladder's own skin is the current one, so BACK and the frame-rate text take its
+    // default button and label styles.
+    engine::Gui::setSkin(skin);
     engine::Style& nameStyle = skin->custom(0);
     for (int p = 1; p <= kPlaces; ++p) {
         const int k = p - 1;

@@ -140,6 +140,9 @@ TEST_F(Ladder, BackOpensTheSettingsAlias) {
     const GuiRecord* back = h->findControl("BACK", GuiRecord::Kind::Button);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(RectNear(back->rect, {20.0f, 600.0f, 200.0f, 100.0f}));
+    // The default button style of the ladder's own skin, with its picture.
+    EXPECT_EQ(back->style, &lb->skin->button);
+    EXPECT_NE(lb->skin->button.normal.background, nullptr);
     ASSERT_TRUE(h->press("BACK"));
     ASSERT_TRUE(h->runUntilScene("POSTAVKE"));
 }
