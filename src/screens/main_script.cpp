@@ -133,25 +133,20 @@ void MainScript::onGUI() {
 
     if (isOwnerOfCar[selectedCar] && engine::Gui::button(rects.tuneRect, GUITekst::tune(), text)) {
         GameSounds::Beep();
-        if (!screens::SceneLoading()) {
-            loading = true;
-            screens::LoadSceneOnce("TUNE");
-        }
+        // A scene that cannot be loaded (one log line) leaves the showroom usable.
+        if (!screens::SceneLoading()) loading = screens::LoadSceneOnce("TUNE");
     }
     if (isOwnerOfCar[selectedCar] && engine::Gui::button(rects.raceRect, GUITekst::race(), text)) {
         loading = true;
         GameSounds::Beep();
         if (!screens::SceneLoading()) {
             const int r = engine::Random::range(0, 3);
-            screens::LoadSceneOnce(r == 0 ? bp.levelCity() : r == 1 ? bp.levelKanal() : bp.levelTunel());
+            loading = screens::LoadSceneOnce(r == 0 ? bp.levelCity() : r == 1 ? bp.levelKanal() : bp.levelTunel());
         }
     }
     if (engine::Gui::button(rects.settingsRect, "", skinBtn->custom(2))) {
         GameSounds::Beep();
-        if (!screens::SceneLoading()) {
-            loading = true;
-            screens::LoadSceneOnce("SETTINGS");
-        }
+        if (!screens::SceneLoading()) loading = screens::LoadSceneOnce("SETTINGS");
     }
     if (engine::Gui::button(rects.leftRect, "", skinBtn->custom(3))) {
         GameSounds::Beep();
