@@ -158,6 +158,28 @@ MeshBuilder carGlass(const BodyShape& s) {
     return m;
 }
 
+// Lowest point of the body's upper surface over stations t0..t1 and |x| in x0..x1: the
+// height an interior part must stay under so it does not show through the roof.
+static float roofUnderside(const BodyShape& s, float t0, float t1, float x0, float x1) {
+    float lowest = 1e9f;
+    const int nt = 8, nu = 60;
+    for (int i = 0; i <= nt; ++i) {
+        float t = t0 + (t1 - t0) * static_cast<float>(i) / nt;
+        vec3 prev = s.at(t, BodyShape::uOfPoint(5.0f));
+        for (int j = 1; j <= nu; ++j) {
+            vec3 p = s.at(t, BodyShape::uOfPoint(5.0f + 5.0f * static_cast<float>(j) / nu));
+            // The +x side from the shoulder up to the roof centre: x falls, y rises.
+            vec3 a = prev.x < p.x ? prev : p, b = prev.x < p.x ? p : prev;
+            prev = p;
+            float lo = std::max(a.x, x0), hi = std::min(b.x, x1);
+            if (lo > hi) continue;
+            auto yAt = [&](float x) { return b.x - a.x < 1e-6f ? std::min(a.y, b.y) : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x); };
+            lowest = std::min(lowest, std::min(yAt(lo), yAt(hi)));
+        }
+    }
+    return lowest;
+}
+
 void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior) {
     const CarDesign& c = s.design();
     float zf = s.z(1.0f), zr = s.z(0.0f);
@@ -217,11 +239,23 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
     float ts = (c.roofRear + c.roofFront) * 0.5f;
     float yb = s.beltY(ts);
     float zs = s.z(ts);
+    // A seat is a cushion, a back rising from yb - 0.21 and a headrest up to yb + 0.42. Under
+    // a roof the back and headrest are squeezed so they end clear of the roof's underside.
+    const float seatFloor = yb - 0.21f;
+    float k = 1.0f;
+    if (!c.openTop) {
+        const float xs = s.halfWidthAt(ts) * 0.42f, clear = 0.05f;
+        const float t0 = s.tOfZ(zs - 0.3f), t1 = s.tOfZ(zs - 0.16f);
+        float headroom = roofUnderside(s, t0, t1, xs - 0.1f, xs + 0.1f) - clear - seatFloor;  // headrest
+        float backroom = roofUnderside(s, t0, t1, xs - 0.16f, xs + 0.16f) - clear - seatFloor;  // back's top
+        k = std::clamp(std::min(headroom / 0.63f, backroom / 0.52f), 0.3f, 1.0f);
+    }
+    auto seatY = [&](float y) { return seatFloor + (y - seatFloor) * k; };
     for (int side = -1; side <= 1; side += 2) {
         float x = side * s.halfWidthAt(ts) * 0.42f;
         interior.box(vec3(x, yb - 0.18f, zs), vec3(0.2f, 0.05f, 0.22f));
-        interior.taperedBox(vec3(x, yb + 0.05f, zs - 0.22f), vec3(0.19f, 0.26f, 0.05f), 0.03f, 0.0f);
-        interior.box(vec3(x, yb + 0.36f, zs - 0.23f), vec3(0.1f, 0.06f, 0.05f));
+        interior.taperedBox(vec3(x, seatY(yb + 0.05f), zs - 0.22f), vec3(0.19f, 0.26f * k, 0.05f), 0.03f, 0.0f);
+        interior.box(vec3(x, seatY(yb + 0.36f), zs - 0.23f), vec3(0.1f, 0.06f * k, 0.05f));
     }
     interior.box(vec3(0, yb - 0.05f, s.z(c.screenBase) - 0.15f), vec3(s.halfWidthAt(c.screenBase) * 0.8f, 0.08f, 0.15f));
     if (c.openTop) {
