@@ -189,6 +189,7 @@ TEST_F(SceneDrawing, SecondCameraDrawsInItsOwnCorner) {
 TEST_F(SceneDrawing, ManyMarksSharingAMaterialCostOneDrawCall) {
     auto markMat = makeMaterial(Vec4(0.1f, 0.1f, 0.1f, 1));
     markMat->unlit = true;
+    markMat->blend = engine::Material::Blend::Alpha;  // as the tyre tracks' material
     SceneView v = plainView();
     v.cameras[0].position = Vec3(0, 3, 0);
     v.cameras[0].rotation = glm::angleAxis(glm::radians(30.0f), Vec3(1, 0, 0));

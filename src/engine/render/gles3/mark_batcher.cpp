@@ -63,8 +63,16 @@ void MarkBatcher::append(Batch& b, const DrawItem& item) {
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
     const auto base = static_cast<std::uint32_t>(b.vertices.size());
     const std::size_t n = m.vertices.size();
+    if (b.chunks.empty() || b.chunks.back().marks >= kChunkMarks) {
+        b.chunks.emplace_back();
+        b.chunks.back().firstIndex = b.indices.size();
+    }
+    Batch::Chunk& chunk = b.chunks.back();
+    ++chunk.marks;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3 p = Vec3(model * Vec4(m.vertices[i], 1.0f));
+        chunk.lo = glm::min(chunk.lo, p);
+        chunk.hi = glm::max(chunk.hi, p);
         const Vec3 nn = m.normals.size() == n ? normalMatrix * m.normals[i] : Vec3(0, 1, 0);
         const Vec2 uv = m.uv.size() == n ? m.uv[i] : Vec2(0.0f);
         b.vertices.push_back({p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y});
@@ -72,6 +80,7 @@ void MarkBatcher::append(Batch& b, const DrawItem& item) {
     const auto& tri = m.submeshes[0];
     const std::size_t whole = tri.size() - tri.size() % 3;
     for (std::size_t i = 0; i < whole; ++i) b.indices.push_back(base + std::min<std::uint32_t>(tri[i], n - 1));
+    chunk.indexCount = b.indices.size() - chunk.firstIndex;
     b.entries.push_back({&m, m.version, model});
 }
 
@@ -89,6 +98,7 @@ void MarkBatcher::fill(Batch& b, const std::vector<const DrawItem*>& members) {
     }
     if (same < b.entries.size()) {  // something changed in the middle: start over
         b.entries.clear();
+        b.chunks.clear();
         b.vertices.clear();
         b.indices.clear();
         b.uploadedVertices = b.uploadedIndices = 0;

@@ -19,6 +19,7 @@ public:
     // A material needs this many small meshes before it is batched.
     static constexpr int kMinBatch = 16;
     static constexpr std::size_t kMaxVertices = 32;  // "small"
+    static constexpr int kChunkMarks = 256;
 
     struct Batch {
         std::shared_ptr<Material> material;
@@ -32,6 +33,14 @@ public:
             Mat4 model;
         };
         std::vector<Entry> entries;
+        // Runs of kChunkMarks consecutive marks (laid one after another, so close together)
+        // with their world bounds: a camera draws only the runs it can see.
+        struct Chunk {
+            std::size_t firstIndex = 0, indexCount = 0;
+            int marks = 0;
+            Vec3 lo{1e30f}, hi{-1e30f};
+        };
+        std::vector<Chunk> chunks;
         int unusedFrames = 0;
         std::size_t uploadedVertices = 0, uploadedIndices = 0;
         bool usedThisFrame = false;

@@ -15,6 +15,7 @@ namespace engine::gles3 {
 
 struct SceneDrawer::CameraFrame {
     Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
+    Frustum frustum;
     Vec3 position{0.0f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
     bool mirror = false;
 };
@@ -67,6 +68,7 @@ void SceneDrawer::forgetAll() {
     particleCapacity_ = 0;
     programsFailed_ = false;
     batcher_.forgetAll();
+    merger_.forgetAll();
 }
 
 bool SceneDrawer::ensurePrograms() {
@@ -121,6 +123,8 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         if (blended(*it) || floor) blended_.push_back(it);
         else opaque_.push_back(it);
     }
+    singles_.clear();
+    merger_.prepare(opaque_, singles_);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);  // decals redraw the same triangles
@@ -143,6 +147,7 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         cam.proj = glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 170.0f)), aspect, nearClip, farClip);
         if (c.mirror) cam.proj = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * cam.proj;
         cam.viewProj = cam.proj * cam.view;
+        cam.frustum = Frustum(cam.viewProj);
         cam.position = c.position;
         const glm::mat3 r = glm::mat3_cast(glm::normalize(c.rotation));
         cam.right = r[0];
@@ -150,10 +155,15 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         cam.forward = r[2];
         cam.mirror = c.mirror;
 
-        // Opaque meshes near to far, so the rasteriser's depth test skips hidden pixels.
-        auto distance = [&](const DrawItem* d) { return glm::length(Vec3(d->model[3]) - cam.position); };
-        std::sort(opaque_.begin(), opaque_.end(),
-                  [&](const DrawItem* a, const DrawItem* b) { return distance(a) < distance(b); });
+        // Opaque meshes and merged groups in view, near to far, so the rasteriser's depth
+        // test skips hidden pixels.
+        auto distance = [&](const Mat4& m) { return glm::length(Vec3(m[3]) - cam.position); };
+        solid_.clear();
+        for (const DrawItem* it : singles_)
+            if (inView(*it, cam)) solid_.push_back({it, nullptr, distance(it->model)});
+        for (const MergeBatcher::Group* g : merger_.groups())
+            if (cam.frustum.sees(g->model, g->boundsMin, g->boundsMax)) solid_.push_back({nullptr, g, distance(g->model)});
+        std::sort(solid_.begin(), solid_.end(), [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
         lit_.use();
         setCommonUniforms(view, cam);
         glDisable(GL_BLEND);
@@ -161,25 +171,33 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         // mirrored below shows over them and the sky does not; they are blended over it later.
         if (!floors_.empty()) {
             glDepthRangef(0.99999f, 0.99999f);
-            for (const DrawItem* it : floors_) drawItem(*it, view, cam, stats, 1.0f, true, true);
+            for (const DrawItem* it : floors_)
+                if (inView(*it, cam)) drawItem(*it, view, cam, stats, 1.0f, true, true);
             glDepthRangef(0.0f, 1.0f);
         }
-        for (const DrawItem* it : opaque_) drawItem(*it, view, cam, stats, 1.0f, false, false);
-        drawBatches(view, cam, stats);
+        for (const Solid& d : solid_) {
+            if (d.item) drawItem(*d.item, view, cam, stats, 1.0f, false, false);
+            else drawGroup(*d.group, cam, stats);
+        }
+        drawBatches(cam, false, stats);
         // The sky last among the opaque things: only where nothing else was drawn.
         drawSky(view, cam, stats);
+        lit_.use();
+        drawBatches(cam, true, stats);  // see-through marks over the road (and the sky)
 
-        // Blended surfaces back to front.
-        std::stable_sort(blended_.begin(), blended_.end(), [&](const DrawItem* a, const DrawItem* b) {
-            const float da = glm::length(Vec3(a->model[3]) - cam.position);
-            const float db = glm::length(Vec3(b->model[3]) - cam.position);
+        // Blended surfaces in view, back to front.
+        seeThrough_.clear();
+        for (const DrawItem* it : blended_)
+            if (inView(*it, cam)) seeThrough_.push_back(it);
+        std::stable_sort(seeThrough_.begin(), seeThrough_.end(), [&](const DrawItem* a, const DrawItem* b) {
+            const float da = distance(a->model), db = distance(b->model);
             if (std::abs(da - db) > 1e-4f) return da > db;
             return a->overlay < b->overlay;  // the body before its decal
         });
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         lit_.use();
-        for (const DrawItem* it : blended_) {
+        for (const DrawItem* it : seeThrough_) {
             const bool floor = std::find(floors_.begin(), floors_.end(), it) != floors_.end();
             const float alpha = floor ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
             drawItem(*it, view, cam, stats, alpha, false, floor);
@@ -193,6 +211,44 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
     glFrontFace(GL_CCW);
     glViewport(0, 0, width, height);
     glBindVertexArray(0);
+}
+
+bool SceneDrawer::inView(const DrawItem& item, const CameraFrame& cam) {
+    const GpuMesh* g = cache_.mesh(item.mesh);
+    if (!g) return false;
+    return cam.frustum.sees(item.model, Vec3(g->boundsMin[0], g->boundsMin[1], g->boundsMin[2]),
+                            Vec3(g->boundsMax[0], g->boundsMax[1], g->boundsMax[2]));
+}
+
+void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam, RenderStats& stats) {
+    const bool mirrored = glm::determinant(glm::mat3(g.model)) < 0.0f;
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(g.model)));
+    glUniformMatrix4fv(lit_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(g.model));
+    glUniformMatrix3fv(lit_.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    const Vec2 noTiling(1.0f);
+    const Vec4 white(1.0f);
+    glUniform2fv(lit_.uniform("uTiling"), 1, glm::value_ptr(noTiling));
+    glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(white));
+    glUniform1f(lit_.uniform("uAlphaScale"), 1.0f);
+    glBindVertexArray(g.vao);
+    for (const MergeBatcher::Range& r : g.ranges) {
+        if (r.doubleSided) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            setFrontFace(cam, mirrored);
+        }
+        glUniform1f(lit_.uniform("uDoubleSided"), r.doubleSided ? 1.0f : 0.0f);
+        glActiveTexture(GL_TEXTURE0);
+        const GLuint tex = cache_.texture(r.texture);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
+        glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+        stats.objectsDrawn += r.members;
+        stats.triangles += r.count / 3;
+    }
 }
 
 void SceneDrawer::drawSky(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {
@@ -225,9 +281,11 @@ void SceneDrawer::setCommonUniforms(const SceneView& view, const CameraFrame& ca
     glUniform1i(lit_.uniform("uTexture"), 0);
     glUniform3fv(lit_.uniform("uSkyTop"), 1, glm::value_ptr(view.settings.skyTop));
     glUniform3fv(lit_.uniform("uSkyBottom"), 1, glm::value_ptr(view.settings.skyBottom));
+    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
+    glUniform3fv(lit_.uniform("uAmbientProbe"), 1, glm::value_ptr(view.settings.ambientProbeColor));
 }
 
-void SceneDrawer::drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
+void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, const CameraFrame& cam, RenderStats& stats,
                            float alphaScale, bool forceOpaque, bool floor) {
     const GpuMesh* g = cache_.mesh(item.mesh);
     if (!g) return;
@@ -254,13 +312,10 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& view, const Ca
     glUniformMatrix3fv(lit_.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform2fv(lit_.uniform("uTiling"), 1, glm::value_ptr(m->tiling));
     glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(m->color));
-    glUniform1f(lit_.uniform("uGloss"), std::clamp(m->glossiness, 0.0f, 1.0f));
-    glUniform1f(lit_.uniform("uUnlit"), m->unlit ? 1.0f : 0.0f);
     glUniform1f(lit_.uniform("uAlphaScale"), alphaScale);
-    glUniform1f(lit_.uniform("uReflect"), floor ? 0.0f : std::clamp(m->reflectivity, 0.0f, 1.0f));
     glUniform1f(lit_.uniform("uDoubleSided"), m->doubleSided ? 1.0f : 0.0f);
-    const Vec3 ambient = item.lightProbe ? view.settings.ambientProbeColor : view.settings.ambientColor;
-    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
+    glVertexAttrib4f(4, std::clamp(m->glossiness, 0.0f, 1.0f), floor ? 0.0f : std::clamp(m->reflectivity, 0.0f, 1.0f),
+                     m->unlit ? 1.0f : 0.0f, item.lightProbe ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     GLuint tex = cache_.texture(m->texture);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
@@ -274,7 +329,7 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& view, const Ca
     stats.triangles += r.count / 3;
 }
 
-void SceneDrawer::drawBatches(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {
+void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats) {
     const auto& batches = batcher_.batches();
     if (batches.empty()) return;
     lit_.use();
@@ -286,6 +341,7 @@ void SceneDrawer::drawBatches(const SceneView& view, const CameraFrame& cam, Ren
         if (!b.usedThisFrame || b.indices.empty()) continue;
         const Material& m = *b.material;
         const bool blend = m.blend != Material::Blend::Opaque;
+        if (blend != blendedOnes) continue;
         if (blend) {
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
@@ -298,28 +354,42 @@ void SceneDrawer::drawBatches(const SceneView& view, const CameraFrame& cam, Ren
         glUniformMatrix3fv(lit_.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glUniform2fv(lit_.uniform("uTiling"), 1, glm::value_ptr(m.tiling));
         glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(m.color));
-        glUniform1f(lit_.uniform("uGloss"), std::clamp(m.glossiness, 0.0f, 1.0f));
-        glUniform1f(lit_.uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
         glUniform1f(lit_.uniform("uAlphaScale"), 1.0f);
-        glUniform1f(lit_.uniform("uReflect"), 0.0f);
         glUniform1f(lit_.uniform("uDoubleSided"), 1.0f);
-        glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
+        glVertexAttrib4f(4, std::clamp(m.glossiness, 0.0f, 1.0f), 0.0f, m.unlit ? 1.0f : 0.0f, 0.0f);
         glActiveTexture(GL_TEXTURE0);
         GLuint tex = cache_.texture(m.texture);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
         glBindVertexArray(b.vao);
         glVertexAttrib4f(3, 1, 1, 1, 1);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
-        stats.objectsDrawn += static_cast<int>(b.entries.size());
-        stats.triangles += static_cast<int>(b.indices.size() / 3);
+        // Runs of marks in view; neighbouring runs lie next to each other in the buffer and
+        // go in one call.
+        std::size_t first = 0, count = 0;
+        auto flush = [&] {
+            if (count == 0) return;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(count / 3);
+            count = 0;
+        };
+        for (const auto& c : b.chunks) {
+            if (c.indexCount == 0) continue;
+            if (!cam.frustum.sees(c.lo, c.hi)) {
+                flush();
+                continue;
+            }
+            if (count == 0) first = c.firstIndex;
+            count += c.indexCount;
+            stats.objectsDrawn += c.marks;
+        }
+        flush();
         if (blend) {
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    (void)cam;
 }
 
 void SceneDrawer::drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {

@@ -8,7 +8,9 @@
 
 #include "engine/render/gles3/gl_program.h"
 #include "engine/render/gles3/gpu_cache.h"
+#include "engine/render/gles3/frustum.h"
 #include "engine/render/gles3/mark_batcher.h"
+#include "engine/render/gles3/merge_batcher.h"
 #include "engine/render/gles3/scene_view.h"
 #include "engine/render/renderer.h"
 
@@ -21,6 +23,7 @@ public:
     void draw(const SceneView& view, int width, int height, RenderStats& stats);
     void forgetAll();  // context lost
     const MarkBatcher& batcher() const { return batcher_; }
+    const MergeBatcher& merger() const { return merger_; }
 
 private:
     struct CameraFrame;
@@ -28,20 +31,28 @@ private:
     void drawSky(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
                   float alphaScale, bool forceOpaque, bool floor);
-    void drawBatches(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
+    void drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats);
     void drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void setCommonUniforms(const SceneView& view, const CameraFrame& cam);
     void setFrontFace(const CameraFrame& cam, bool mirroredModel);
     bool isGlossyFloor(const DrawItem& item);
+    bool inView(const DrawItem& item, const CameraFrame& cam);
+    void drawGroup(const MergeBatcher::Group& group, const CameraFrame& cam, RenderStats& stats);
 
     GpuCache& cache_;
     MarkBatcher batcher_;
+    MergeBatcher merger_;
     GlProgram lit_, sky_, particles_;
     GLuint emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;
     bool programsFailed_ = false;
-    std::vector<const DrawItem*> rest_, opaque_, blended_, floors_;
-    std::vector<char> floorFlags_;  // per item of rest_
+    std::vector<const DrawItem*> rest_, opaque_, blended_, floors_, singles_, seeThrough_;
+    struct Solid {  // an opaque draw of one camera: a mesh on its own or a merged group
+        const DrawItem* item;
+        const MergeBatcher::Group* group;
+        float distance;
+    };
+    std::vector<Solid> solid_;
 };
 
 }  // namespace engine::gles3

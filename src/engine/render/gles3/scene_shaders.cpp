@@ -15,13 +15,12 @@ uniform mat3 uNormalMatrix;
 uniform vec2 uTiling;
 uniform vec3 uLightDir;     // towards the light
 uniform vec3 uLightColor;
+layout(location = 4) in vec4 aSurface;  // gloss, reflectivity (sky sheen of paint, chrome, glass), unlit, light probe
 uniform vec3 uAmbient;
-uniform float uGloss;
-uniform float uReflect;     // environment reflection of shiny paint, chrome and glass
+uniform vec3 uAmbientProbe;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyBottom;
 uniform vec3 uCameraPos;
-uniform float uUnlit;
 uniform float uFogDensity;
 uniform float uDoubleSided;
 out vec2 vUv;
@@ -36,7 +35,8 @@ void main() {
     vec3 toEye = uCameraPos - world.xyz;
     float dist = length(toEye);
     toEye /= max(dist, 1e-4);
-    if (uUnlit > 0.5) {
+    float gloss = aSurface.x;
+    if (aSurface.z > 0.5) {
         vLight = vec3(1.0);
         vAdd = vec3(0.0);
     } else {
@@ -44,11 +44,11 @@ void main() {
         if (uDoubleSided > 0.5 && dot(n, toEye) < 0.0) n = -n;
         float diffuse = max(dot(n, uLightDir), 0.0);
         vec3 h = normalize(uLightDir + toEye);
-        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss;
-        vLight = uAmbient + uLightColor * diffuse;
+        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss;
+        vLight = (aSurface.w > 0.5 ? uAmbientProbe : uAmbient) + uLightColor * diffuse;
         vec3 r = reflect(-toEye, n);
         vec3 sky = mix(uSkyBottom, uSkyTop, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
-        float fresnel = uReflect * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
+        float fresnel = aSurface.y * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
         vLight *= 1.0 - fresnel;
         vAdd = uLightColor * specular + sky * fresnel;
     }
