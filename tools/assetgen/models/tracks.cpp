@@ -256,7 +256,9 @@ bool writeStartAndFinish(const std::string& root) {
         GlbWriter g;
         int mPaint = g.material(solid("line_paint", hex(0xf4f4f0), 0.2f));
         int mPost = g.material(solid("tree_post", hex(0x202428), 0.5f));
-        int mAmber = g.material(glowing("amber", hex(0xffb020))), mGreen = g.material(glowing("green", hex(0x30ff60)));
+        // Dark glass lenses: the tree is scenery and stays unlit, so it never disagrees with
+        // the READY / SET / GO countdown the overlay shows.
+        int mAmber = g.material(solid("amber_lens", hex(0x5a3a0c), 0.9f)), mGreen = g.material(solid("green_lens", hex(0x0f3a1a), 0.9f));
         MeshBuilder line, post, amber, green;
         line.flatQuad({4.2f, 0.006f, -0.2f}, {-4.2f, 0.006f, -0.2f}, {-4.2f, 0.006f, 0.2f}, {4.2f, 0.006f, 0.2f});
         // The starting tree between the lanes, just past the line.
