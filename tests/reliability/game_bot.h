@@ -30,6 +30,7 @@ struct BotCounts {
     int downshifts = 0;
     int carChanges = 0;
     int stuck = 0;  // times nothing pressable was found for a long while
+    int giveUps = 0;  // races left through the quit dialog because they dragged on
 };
 
 class GameBot {
@@ -170,6 +171,15 @@ private:
             h_.runFrames(static_cast<int>(rng_() % 30));
             return;
         }
+        // A race that drags on for a minute and a half: give up on it through the quit dialog.
+        if (framesInScene_ > 4500 && !mp->finished && !quitting_) {
+            ++counts.giveUps;
+            if (trace_) {
+                std::fprintf(stderr, "bot: giving up: gear %d rpm %.0f speed %.1f gas %d\n", mp->autoCR->getGear(),
+                             mp->autoCR->RPM, mp->autoCR->speedKMH, mp->autoCR->gasON);
+            }
+            quitAt_ = framesInScene_;
+        }
         if (framesInScene_ == quitAt_ && !mp->finished) {
             quitting_ = true;
             h_.pressBack();
@@ -199,7 +209,14 @@ private:
         const float rising = rpm - lastRpm_;
         lastRpm_ = rpm;
         if (!armed_ && rpm < shiftAt_ - 500.0f) armed_ = true;
-        if (pressedInGear_ < 0 && gear > 1 && chance(0.003)) {
+        // Bogged down (a gear too high for the speed, the engine not pulling): change down,
+        // as a player would.
+        // Bogged down for two seconds (a gear too high for the speed, the engine not
+        // pulling): change down, as a player would.
+        boggedFor_ = gear > 1 && rising <= 0.5f && rpm < 5000.0f ? boggedFor_ + 1 : 0;
+        const bool bogged = boggedFor_ > 100;
+        if (pressedInGear_ < 0 && (bogged || (gear > 1 && chance(0.003)))) {
+            boggedFor_ = 0;
             ++counts.downshifts;
             pressedInGear_ = gear;
             pressedAtFrame_ = framesInScene_;
@@ -230,6 +247,7 @@ private:
     bool armed_ = true;
     int pressedInGear_ = -1;
     int pressedAtFrame_ = 0;
+    int boggedFor_ = 0;
     float lastRpm_ = 0.0f;
     bool jumpStart_ = false;
     int pauseAt_ = -1;

@@ -67,15 +67,19 @@ int main(int argc, char** argv) {
         std::printf("soak: stuck after %d races, in %s\n", bot.counts.races, h.world().activeSceneName().c_str());
         for (const auto& l : h.log()) std::printf("  log: %s\n", l.text.c_str());
         if (auto* mp = h.world().findScript<MyPlayer>())
-            std::printf("  player: gui %d pause %d started %d finished %d gear %d\n", static_cast<int>(mp->playerGUI),
-                        mp->pause, mp->racestarted, mp->finished, mp->autoCR ? mp->autoCR->getGear() : -1);
+            std::printf("  player: gui %d pause %d started %d finished %d gear %d rpm %.0f gas %d brakes %d speed %.1f\n",
+                        static_cast<int>(mp->playerGUI), mp->pause, mp->racestarted, mp->finished,
+                        mp->autoCR ? mp->autoCR->getGear() : -1, mp->autoCR ? mp->autoCR->RPM : 0.0f,
+                        mp->autoCR && mp->autoCR->gasON, mp->autoCR && mp->autoCR->breaksON,
+                        mp->autoCR ? mp->autoCR->speedKMH : 0.0f);
         for (const auto& r : h.gui()) std::printf("  control: %d '%s'\n", static_cast<int>(r.kind), r.text.c_str());
         return 1;
     }
     const double rssEnd = rssMb(), heapEnd = heapMb();
-    std::printf("soak: %d races, %d garage visits, %d pauses, %d quits, %d jumped starts, %d downshifts, %d stuck\n",
-                bot.counts.races, bot.counts.garageVisits, bot.counts.pauses, bot.counts.quits, bot.counts.falseStarts,
-                bot.counts.downshifts, bot.counts.stuck);
+    std::printf("soak: %d races, %d garage visits, %d pauses, %d quits (%d of them races given up after 90 s), "
+                "%d jumped starts, %d downshifts, %d stuck\n",
+                bot.counts.races, bot.counts.garageVisits, bot.counts.pauses, bot.counts.quits, bot.counts.giveUps,
+                bot.counts.falseStarts, bot.counts.downshifts, bot.counts.stuck);
     std::printf("soak: after warm-up (race %d) rss %.1f MB heap %.2f MB; at the end rss %.1f MB heap %.2f MB; "
                 "highest heap after warm-up %.2f MB\n",
                 warmup, rssAtWarmup, heapAtWarmup, rssEnd, heapEnd, heapMax);
