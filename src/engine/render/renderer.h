@@ -24,14 +24,17 @@ public:
     virtual bool screenshot(const std::string& /*path*/) { return false; }
 };
 
-// Counts what it would draw; used headless.
+// Counts what it would draw; used headless. The count is made when stats() is first asked
+// for after a frame (from the world as it then stands), so a frame nobody counts costs nothing.
 class NullRenderer : public Renderer {
 public:
     void renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) override;
-    RenderStats stats() const override { return stats_; }
+    RenderStats stats() const override;
 
 private:
-    RenderStats stats_;
+    const World* world_ = nullptr;
+    mutable RenderStats stats_;
+    mutable bool counted_ = true;
 };
 
 }  // namespace engine

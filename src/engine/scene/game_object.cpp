@@ -1,6 +1,7 @@
 #include "engine/scene/game_object.h"
 
 #include "engine/scene/script.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
+    if (world_) world_->enlist(*components_.back());
 }
 
 GameObject* GameObject::findChild(std::string_view childName) const {

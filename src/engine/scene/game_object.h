@@ -2,6 +2,7 @@
 // A named scene object: transform, shown/hidden flag and components.
 // Objects are owned by the world (engine/scene/world.h); game code holds plain pointers that
 // stay valid until the object is destroyed or its scene ends.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace engine {
 
 class Script;
+class World;
 
 class GameObject {
 public:
@@ -68,6 +70,8 @@ private:
     void attach(std::unique_ptr<Component> c);
 
     std::string name_;
+    World* world_ = nullptr;   // the world that made it (none for a free-standing object)
+    std::uint64_t serial_ = 0;  // creation order within that world
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool active_ = true;

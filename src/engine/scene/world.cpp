@@ -28,6 +28,7 @@ void World::endAll() {
         for (std::size_t j = 0; j < o->components_.size(); ++j)
             if (auto* s = o->components_[j]->asScript()) endScript(*s);
         o->destroyed_ = true;
+        anyDestroyed_ = true;
     }
     pending_.reset();
     freeDestroyed();
@@ -45,8 +46,83 @@ std::string lastSegment(std::string_view path) {
 GameObject* World::createObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(std::move(name)));
     GameObject* o = objects_.back().get();
+    o->world_ = this;
+    o->serial_ = nextSerial_++;
     if (parent) o->transform().setParent(parent, false);
     return o;
+}
+
+// --- component registries ---
+// The frame loop walks these instead of every object: a race has a handful of scripts and
+// colliders among thousands of tyre marks.
+
+namespace {
+// Inserts keeping creation order of the owners (components of one object in attach order);
+// returns the index it went to. Nearly always an append: components are attached to the
+// object just made.
+template <class T>
+std::size_t insertInOrder(std::vector<T*>& list, T* item, std::uint64_t serial,
+                          std::uint64_t (*serialOf)(const T*)) {
+    if (list.empty() || serialOf(list.back()) <= serial) {
+        list.push_back(item);
+        return list.size() - 1;
+    }
+    const auto at = std::upper_bound(list.begin(), list.end(), serial,
+                                     [&](std::uint64_t s, const T* e) { return s < serialOf(e); });
+    const auto index = static_cast<std::size_t>(at - list.begin());
+    list.insert(at, item);
+    return index;
+}
+
+template <class T>
+bool hasOther(const GameObject& o, const Component& except) {
+    for (const auto& c : o.components())
+        if (c.get() != &except && dynamic_cast<const T*>(c.get())) return true;
+    return false;
+}
+}  // namespace
+
+void World::enlist(Component& c) {
+    GameObject& o = *c.gameObject();
+    const std::uint64_t serial = o.serial_;
+    auto serialOf = [](const auto* e) { return e->gameObject()->serial_; };
+    if (auto* s = c.asScript()) {
+        const std::size_t at = insertInOrder<Script>(scripts_, s, serial, serialOf);
+        // Listed before the script being called: the walk's place moves along with it.
+        if (walkCursor_ && at <= *walkCursor_) ++*walkCursor_;
+        return;
+    }
+    if (auto* e = c.asParticleEmitter()) {
+        insertInOrder<ParticleEmitter>(emitters_, e, serial, serialOf);
+        return;
+    }
+    // The renderer, the ray cast and the main camera take the first of each kind on an object.
+    if (auto* r = c.asMeshRenderer()) {
+        if (!hasOther<MeshRenderer>(o, c)) insertInOrder<MeshRenderer>(renderers_, r, serial, serialOf);
+    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
+        if (!hasOther<Collider>(o, c)) insertInOrder<Collider>(colliders_, col, serial, serialOf);
+    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+        if (!hasOther<Camera>(o, c)) insertInOrder<Camera>(cameras_, cam, serial, serialOf);
+    }
+}
+
+void World::pruneRegistries() {
+    auto gone = [](const Component* c) { return c->gameObject()->destroyed_; };
+    std::erase_if(scripts_, gone);
+    std::erase_if(renderers_, gone);
+    std::erase_if(colliders_, gone);
+    std::erase_if(emitters_, gone);
+    std::erase_if(cameras_, gone);
+}
+
+const Camera* World::mainCamera() const {
+    const Camera* best = nullptr;
+    for (const Camera* c : cameras_) {
+        const GameObject* o = c->gameObject();
+        if (o->destroyed_ || !o->activeInHierarchy()) continue;
+        if (!best || c->depth < best->depth) best = c;
+    }
+    return best;
 }
 
 GameObject* World::instantiate(const Model& model, Vec3 position, Quat rotation) {
@@ -118,6 +194,7 @@ GameObject* World::clone(const GameObject& original) {
 void World::markDestroyed(GameObject* object, std::vector<GameObject*>& out) {
     if (object->destroyed_) return;
     object->destroyed_ = true;
+    anyDestroyed_ = true;
     out.push_back(object);
     for (Transform* child : object->transform().children()) markDestroyed(child->gameObject(), out);
 }
@@ -152,8 +229,11 @@ GameObject* World::find(std::string_view name) const {
 }
 
 void World::freeDestroyed() {
-    if (std::none_of(objects_.begin(), objects_.end(), [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }))
-        return;
+    // Never under a script walk (a callback ending the frame by hand): the walk holds places
+    // in the lists and pointers to what would be freed. The next end of frame does it.
+    if (!anyDestroyed_ || walkCursor_) return;
+    anyDestroyed_ = false;
+    pruneRegistries();  // before the memory goes
     // A partition, not remove_if: the destroyed objects must still be there to be unlinked.
     const auto gone = std::stable_partition(objects_.begin(), objects_.end(),
                                             [](const std::unique_ptr<GameObject>& o) { return !o->destroyed_; });
@@ -173,55 +253,62 @@ void World::endScript(Script& s) {
     s.onDestroy();
 }
 
-namespace {
-// Calls `fn` on every live script of every active object. Index loops throughout: a
-// callback may create objects, add scripts or destroy anything without upsetting the walk.
-// Objects created during the walk wait for the next one.
+// Calls `fn` on every live script of every shown object, in creation order. A callback may
+// create objects, add scripts or destroy anything without upsetting the walk: scripts of
+// objects made during the walk wait for the next one, scripts added to older objects further
+// on are reached in this one.
 template <class Fn>
-void eachLiveScript(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&& fn) {
-    const std::size_t n = objects.size();
-    for (std::size_t i = 0; i < n && i < objects.size(); ++i) {
-        GameObject* o = objects[i].get();
-        if (o->destroyed() || !o->activeInHierarchy()) continue;
-        const auto& comps = o->components();
-        for (std::size_t j = 0; j < comps.size(); ++j) {
-            if (o->destroyed()) break;
-            auto* s = comps[j]->asScript();
-            if (s && !s->finished) fn(*s);
-        }
+void World::eachLiveScript(Fn&& fn) {
+    const std::uint64_t madeBefore = nextSerial_;
+    std::size_t i = 0;
+    std::size_t* const outer = walkCursor_;
+    walkCursor_ = &i;
+    // Shown or hidden is decided once per object, before its first script is called.
+    const GameObject* seen = nullptr;
+    bool shown = false;
+    for (; i < scripts_.size(); ++i) {
+        Script* s = scripts_[i];
+        const GameObject* o = s->gameObject();
+        if (o->serial_ >= madeBefore) break;  // the list is in creation order
+        if (o != seen) seen = o, shown = o->activeInHierarchy();
+        if (s->finished || o->destroyed_ || !shown) continue;
+        fn(*s);
     }
+    walkCursor_ = outer;
 }
-}  // namespace
 
-void World::forEachScript(void (*fn)(Script&)) { eachLiveScript(objects_, fn); }
+void World::forEachScript(void (*fn)(Script&)) { eachLiveScript(fn); }
 
 void World::startPending() {
     if (Script::unstartedCount() == 0) return;
     // Not a snapshot: objects created by a start() are started in the same walk.
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->destroyed_ || !o->activeInHierarchy()) continue;
-        for (std::size_t j = 0; j < o->components_.size(); ++j) {
-            if (o->destroyed_) break;
-            auto* s = o->components_[j]->asScript();
-            if (s && !s->started && !s->finished) {
-                s->markStarted();
-                s->start();
-            }
-        }
+    std::size_t i = 0;
+    std::size_t* const outer = walkCursor_;
+    walkCursor_ = &i;
+    const GameObject* seen = nullptr;
+    bool shown = false;
+    for (; i < scripts_.size(); ++i) {
+        Script* s = scripts_[i];
+        const GameObject* o = s->gameObject();
+        if (s->started || s->finished || o->destroyed_) continue;
+        if (o != seen) seen = o, shown = o->activeInHierarchy();
+        if (!shown) continue;
+        s->markStarted();
+        s->start();
     }
+    walkCursor_ = outer;
 }
 
 void World::runFixedUpdate() {
     startPending();
-    eachLiveScript(objects_, [](Script& s) {
+    eachLiveScript([](Script& s) {
         if (s.started) s.fixedUpdate();
     });
 }
 
 void World::runUpdate() {
     startPending();
-    eachLiveScript(objects_, [](Script& s) {
+    eachLiveScript([](Script& s) {
         if (s.started) s.update();
     });
 }
@@ -229,14 +316,14 @@ void World::runUpdate() {
 void World::runSequences() {
     const double now = Time::timeExact();
     const long frame = Time::frameCount();
-    eachLiveScript(objects_, [&](Script& s) { s.resumeSequences(now, frame); });
+    eachLiveScript([&](Script& s) { s.resumeSequences(now, frame); });
 }
 
 void World::runGuiPass() {
     // A scene swapped in at the end of this frame draws in this frame's passes; its scripts
     // start first.
     startPending();
-    eachLiveScript(objects_, [](Script& s) {
+    eachLiveScript([](Script& s) {
         if (s.started) s.onGUI();
     });
 }
@@ -254,10 +341,9 @@ Vec3 worldScale(const Transform& t) {
 std::optional<Vec3> World::raycastDown(Vec3 origin, float maxDistance) const {
     std::optional<Vec3> best;
     float bestDistance = maxDistance;
-    for (const auto& o : objects_) {
+    for (const Collider* c : colliders_) {
+        const GameObject* o = c->gameObject();
         if (o->destroyed_ || !o->activeInHierarchy()) continue;
-        const auto* c = o->getComponent<Collider>();
-        if (!c) continue;
         const Vec3 scale = worldScale(o->transform());
         const Vec3 center = o->transform().position() + c->center * scale;
         const Vec3 half = glm::abs(c->size * scale) * 0.5f;
@@ -278,49 +364,46 @@ std::optional<Vec3> World::raycastDown(Vec3 origin, float maxDistance) const {
 
 void World::advanceParticles(float dt) {
     if (!(dt > 0.0f)) return;
-    for (const auto& o : objects_) {
-        if (o->destroyed_ || !o->activeInHierarchy()) continue;
-        for (const auto& comp : o->components_) {
-            auto* em = comp->asParticleEmitter();
-            if (!em || !em->effect) continue;
-            const ParticleEffect& fx = *em->effect;
-            auto& ps = em->particles;
-            for (std::size_t i = 0; i < ps.size();) {
-                auto& p = ps[i];
-                p.age += dt;
-                if (p.age >= p.life) {
-                    p = ps.back();
-                    ps.pop_back();
-                    continue;
-                }
-                p.velocity += fx.gravity * dt;
-                p.position += p.velocity * dt;
-                const float t = p.life > 0.0f ? p.age / p.life : 1.0f;
-                p.size = fx.startSize + (fx.endSize - fx.startSize) * t;
-                ++i;
-            }
-            if (!em->emitting) {
-                em->emitCarry = 0.0f;
+    for (ParticleEmitter* em : emitters_) {
+        const GameObject* o = em->gameObject();
+        if (o->destroyed_ || !o->activeInHierarchy() || !em->effect) continue;
+        const ParticleEffect& fx = *em->effect;
+        auto& ps = em->particles;
+        for (std::size_t i = 0; i < ps.size();) {
+            auto& p = ps[i];
+            p.age += dt;
+            if (p.age >= p.life) {
+                p = ps.back();
+                ps.pop_back();
                 continue;
             }
-            em->emitCarry += std::max(0.0f, fx.rate) * dt;
-            const int cap = std::max(0, fx.maxParticles);
-            const Vec3 origin = o->transform().position();
-            // Emitted along the emitter's forward (+z) axis, spread on every axis.
-            const Vec3 forward = o->transform().rotation() * Vec3(0.0f, 0.0f, 1.0f);
-            while (em->emitCarry >= 1.0f) {
-                em->emitCarry -= 1.0f;
-                if (static_cast<int>(ps.size()) >= cap) continue;
-                ParticleEmitter::Particle p{};
-                p.position = origin;
-                p.velocity = forward * fx.speed + Vec3(CosmeticRandom::range(-fx.spread, fx.spread),
-                                                       CosmeticRandom::range(-fx.spread, fx.spread),
-                                                       CosmeticRandom::range(-fx.spread, fx.spread));
-                p.age = 0.0f;
-                p.life = std::max(0.01f, fx.lifetime);
-                p.size = fx.startSize;
-                ps.push_back(p);
-            }
+            p.velocity += fx.gravity * dt;
+            p.position += p.velocity * dt;
+            const float t = p.life > 0.0f ? p.age / p.life : 1.0f;
+            p.size = fx.startSize + (fx.endSize - fx.startSize) * t;
+            ++i;
+        }
+        if (!em->emitting) {
+            em->emitCarry = 0.0f;
+            continue;
+        }
+        em->emitCarry += std::max(0.0f, fx.rate) * dt;
+        const int cap = std::max(0, fx.maxParticles);
+        const Vec3 origin = o->transform().position();
+        // Emitted along the emitter's forward (+z) axis, spread on every axis.
+        const Vec3 forward = o->transform().rotation() * Vec3(0.0f, 0.0f, 1.0f);
+        while (em->emitCarry >= 1.0f) {
+            em->emitCarry -= 1.0f;
+            if (static_cast<int>(ps.size()) >= cap) continue;
+            ParticleEmitter::Particle p{};
+            p.position = origin;
+            p.velocity = forward * fx.speed + Vec3(CosmeticRandom::range(-fx.spread, fx.spread),
+                                                   CosmeticRandom::range(-fx.spread, fx.spread),
+                                                   CosmeticRandom::range(-fx.spread, fx.spread));
+            p.age = 0.0f;
+            p.life = std::max(0.01f, fx.lifetime);
+            p.size = fx.startSize;
+            ps.push_back(p);
         }
     }
 }

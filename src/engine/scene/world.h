@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/game_object.h"
@@ -45,13 +46,32 @@ public:
     // First object with that name (hidden ones included), in creation order.
     GameObject* find(std::string_view name) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // First live component of type T, in creation order of the objects (hidden ones included).
     template <class T>
     T* findScript() const {
-        for (const auto& o : objects_)
-            if (!o->destroyed())
-                if (auto* s = o->getComponent<T>()) return s;
+        if constexpr (std::is_base_of_v<Script, T>) {
+            for (Script* s : scripts_)
+                if (!s->gameObject()->destroyed())
+                    if (auto* t = dynamic_cast<T*>(s)) return t;
+        } else {
+            for (const auto& o : objects_)
+                if (!o->destroyed())
+                    if (auto* t = o->getComponent<T>()) return t;
+        }
         return nullptr;
     }
+
+    // Components by kind, in creation order of their objects: every script, every particle
+    // emitter, and the first mesh renderer, collider and camera of each object. Objects
+    // destroyed in this frame stay listed until the end of the frame (check destroyed()).
+    const std::vector<Script*>& scripts() const { return scripts_; }
+    const std::vector<MeshRenderer*>& meshRenderers() const { return renderers_; }
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+    const std::vector<ParticleEmitter*>& particleEmitters() const { return emitters_; }
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    // The camera the scene is seen and heard through: the lowest depth among the cameras of
+    // shown objects (the first made on a tie); nullptr when none is shown.
+    const Camera* mainCamera() const;
     // Point where a ray straight down from `origin` first meets a collider.
     std::optional<Vec3> raycastDown(Vec3 origin, float maxDistance = 1e30f) const;
 
@@ -84,6 +104,11 @@ public:
     int framesUntilAsyncSwap = 2;  // an asynchronous load completes this many frames later
 
 private:
+    friend class GameObject;
+    void enlist(Component& c);  // a component was attached to one of this world's objects
+    void pruneRegistries();     // drops the components of destroyed objects
+    template <class Fn>
+    void eachLiveScript(Fn&& fn);
     struct SceneDoc;  // a parsed scene file, checked when the load is requested
     struct Pending {
         std::string name;
@@ -102,6 +127,16 @@ private:
     GameObject* cloneTree(const GameObject& original, Transform* parent);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::uint64_t nextSerial_ = 1;
+    bool anyDestroyed_ = false;  // some object waits to be freed at the end of the frame
+    std::vector<Script*> scripts_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Collider*> colliders_;
+    std::vector<ParticleEmitter*> emitters_;
+    std::vector<Camera*> cameras_;
+    // Index into scripts_ of the script walk in progress, moved on when a script is listed
+    // before it; nullptr outside a walk.
+    std::size_t* walkCursor_ = nullptr;
     std::optional<Pending> pending_;
     std::string sceneName_;
     SceneSettings settings_;

@@ -55,6 +55,7 @@ void World::swapScene(const Pending& pending) {
         GameObject* o = objects_[i].get();
         if (o->destroyed_ || keptAcrossLoad(*o)) continue;
         o->destroyed_ = true;
+        anyDestroyed_ = true;
         for (std::size_t j = 0; j < o->components_.size(); ++j)
             if (auto* s = o->components_[j]->asScript()) endScript(*s);
     }
