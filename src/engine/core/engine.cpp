@@ -79,9 +79,24 @@ void Engine::runFrame(double realSeconds) {
 
     runGuiPasses();
     renderer_->renderFrame(*world_, Gui::lastRepaint(), platform_->screenWidth(), platform_->screenHeight());
+    followMainCamera();
     Audio::update(static_cast<float>(dt));
     ++frames_;
     if (afterFrame) afterFrame(*this);
+}
+
+void Engine::followMainCamera() {
+    // The listener stands where the scene is seen from; with no camera shown it stays put.
+    const Camera* camera = world_->mainCamera();
+    if (!camera) return;
+    const Transform& t = camera->gameObject()->transform();
+    const Vec3 p = t.position();
+    const Quat r = t.rotation();
+    if (listenerPlaced_ && p == listenerPosition_ && r == listenerRotation_) return;
+    listenerPlaced_ = true;
+    listenerPosition_ = p;
+    listenerRotation_ = r;
+    Audio::setListener(p, r * Vec3(0.0f, 0.0f, 1.0f), r * Vec3(0.0f, 1.0f, 0.0f));
 }
 
 void Engine::runGuiPasses() {

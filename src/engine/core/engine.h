@@ -3,7 +3,8 @@
 //
 // One frame: poll input -> fixed steps (0.02 s of game time each, frame time clamped to
 // 1/3 s) -> update -> timed sequences resumed -> particles -> finished scene loads swapped
-// in -> GUI passes (one per pointer event, then the repaint pass) -> render -> present.
+// in -> GUI passes (one per pointer event, then the repaint pass) -> render -> the audio
+// listener moved to the main camera -> audio update -> present.
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ public:
 
 private:
     void runGuiPasses();
+    void followMainCamera();
     static unsigned keyBit(Key k) { return 1u << static_cast<unsigned>(k); }
 
     std::unique_ptr<Platform> platform_;
@@ -60,6 +62,10 @@ private:
     long frames_ = 0;
     unsigned fixedKeys_ = 0;
     bool inFixedStep_ = false;
+    // Where the listener was last put; it is told only when the main camera moves.
+    bool listenerPlaced_ = false;
+    Vec3 listenerPosition_{0.0f};
+    Quat listenerRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace engine

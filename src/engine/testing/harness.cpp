@@ -1,5 +1,6 @@
 #include "engine/testing/harness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,15 @@ std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dragrace-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return std::filesystem::temp_directory_path().string();
     return pattern;
+}
+// The middle of the part of a control that shows: a button half scrolled out of its view is
+// pressed where it can be seen.
+Vec2 visibleCenter(const GuiRecord& r) {
+    if (!r.clipped) return r.rect.center();
+    const float x0 = std::max(r.rect.x, r.clip.x), y0 = std::max(r.rect.y, r.clip.y);
+    const float x1 = std::min(r.rect.x + r.rect.width, r.clip.x + r.clip.width);
+    const float y1 = std::min(r.rect.y + r.rect.height, r.clip.y + r.clip.height);
+    return Vec2((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
 }
 }  // namespace
 
@@ -75,9 +85,15 @@ bool Harness::runUntilScene(const std::string& name, double maxSeconds) {
 const std::vector<GuiRecord>& Harness::gui() const { return Gui::lastRepaint(); }
 
 const GuiRecord* Harness::findControl(std::string_view text, std::optional<GuiRecord::Kind> kind) const {
-    for (const auto& r : gui())
-        if (r.text == text && (!kind || r.kind == *kind)) return &r;
-    return nullptr;
+    // One that shows comes first; a control scrolled wholly out of its scroll view is still
+    // drawn (its layout can be read) but only found when no other matches.
+    const GuiRecord* hidden = nullptr;
+    for (const auto& r : gui()) {
+        if (r.text != text || (kind && r.kind != *kind)) continue;
+        if (r.visible()) return &r;
+        if (!hidden) hidden = &r;
+    }
+    return hidden;
 }
 
 int Harness::countControls(std::string_view text) const {
@@ -89,9 +105,10 @@ int Harness::countControls(std::string_view text) const {
 bool Harness::press(std::string_view text) {
     // Buttons first: a label with the same text is not what a player presses.
     const GuiRecord* r = findControl(text, GuiRecord::Kind::Button);
-    if (!r) r = findControl(text);
-    if (!r) return false;
-    tap(r->rect.center());
+    if (!r || !r->visible()) r = findControl(text);
+    // A control scrolled out of its view cannot be touched.
+    if (!r || !r->visible()) return false;
+    tap(visibleCenter(*r));
     return true;
 }
 

@@ -46,10 +46,12 @@ public:
     bool runUntilScene(const std::string& name, double maxSeconds = 10.0);
 
     // --- GUI: controls of the latest repaint pass ---
+    // First match, preferring one that shows over one scrolled wholly out of its scroll view.
     const std::vector<GuiRecord>& gui() const;
     const GuiRecord* findControl(std::string_view text, std::optional<GuiRecord::Kind> kind = {}) const;
     int countControls(std::string_view text) const;
-    // Presses and releases at the control's centre over two frames; false if not drawn.
+    // Presses and releases at the centre of the control's visible part over two frames;
+    // false if not drawn or not visible.
     bool press(std::string_view text);
     // Presses and releases at a point (GUI pixels, y down).
     void tap(Vec2 point);
