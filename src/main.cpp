@@ -57,24 +57,6 @@ void setAssetRoots() {
     if (fs::is_directory(installed, ec)) Resources::setRoots({installed.string()});
 }
 
-// The listener stands at the main camera (the lowest depth among the shown cameras).
-void followCameraWithListener(World& world, Vec3& lastPos, Quat& lastRot) {
-    const Camera* best = nullptr;
-    for (const auto& o : world.objects()) {
-        if (o->destroyed() || !o->activeInHierarchy()) continue;
-        if (auto* c = o->getComponent<Camera>())
-            if (!best || c->depth < best->depth) best = c;
-    }
-    if (!best) return;
-    const Transform& t = best->gameObject()->transform();
-    const Vec3 p = t.position();
-    const Quat r = t.rotation();
-    if (p == lastPos && r == lastRot) return;
-    lastPos = p;
-    lastRot = r;
-    Audio::setListener(p, r * Vec3(0, 0, 1), r * Vec3(0, 1, 0));
-}
-
 struct SceneFigures {
     long frames = 0;
     double wall = 0, cpu = 0;
@@ -158,8 +140,6 @@ int main(int argc, char** argv) {
     std::string shownScene;
     int sceneFrames = 0, screenshotCount = 0, f12Count = 0;
     double coldStart = -1;
-    Vec3 listenerPos(1e30f);
-    Quat listenerRot(0, 0, 0, 0);
     std::map<std::string, SceneFigures> figures;
     double frameCpuStart = cpuSeconds();
     auto frameWallStart = Clock::now();
@@ -172,10 +152,7 @@ int main(int argc, char** argv) {
             sceneFrames = 0;
         }
         ++sceneFrames;
-        if (sdl) {
-            sdl->setTitle(GUITekst::brindoracing());
-            followCameraWithListener(world, listenerPos, listenerRot);
-        }
+        if (sdl) sdl->setTitle(GUITekst::brindoracing());
         // The first complete frame of a scene: its scripts have run and drawn one repaint pass.
         if (sceneFrames == 2) {
             if (!cl.screenshotDir.empty() && gles) {
