@@ -88,7 +88,6 @@ bool writeGuiPictures(const std::string& root) {
     }
     ok &= buttonSet(root, "gui/shifter/button", 256, 96, hex(0x2c6fd1), 26);
     ok &= panel(256, 128, hex(0x0f141c), 0.82f, 22, withAlpha(hex(0xffffff), 0.35f)).save(root, "gui/shifter/dialog");
-    ok &= panel(128, 128, hex(0x0b0e13), 0.6f, 16, withAlpha(hex(0xffa040), 0.6f)).save(root, "gui/shifter/readout");
     // Showroom.
     ok &= buttonSet(root, "showroom/gui/button", 256, 96, hex(0xd2481e), 30);
     ok &= panel(64, 256, hex(0x0f1218), 0.75f, 14, withAlpha(hex(0xffffff), 0.3f)).save(root, "showroom/gui/panel");
