@@ -218,6 +218,9 @@ TEST_F(Settings, AliasSceneIsTheSettingsScreen) {
 
 TEST_F(Settings, LeaderboardOpensTheLadderWhoseBackReturnsToTheSettings) {
     ASSERT_NO_FATAL_FAILURE(Open());
+    // The last two menu buttons lie below the visible part of the menu: scroll to its end.
+    EXPECT_FALSE(h->press("SAVE/LOAD GAME"));
+    h->drag({100.0f, 500.0f}, {0.0f, -600.0f}, 20);
     ASSERT_TRUE(h->press("SWITCH ACCOUNT"));
     ASSERT_TRUE(h->press("SAVE/LOAD GAME"));
     EXPECT_EQ(h->platform().leaderboardOpened(), 0);
