@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ std::vector<AssetCase> allFiles() {
         return a.root != b.root ? a.root < b.root : a.relative < b.relative;
     });
     return out;
+}
+
+// How gtest and ctest name a case.
+void PrintTo(const AssetCase& c, std::ostream* os) {
+    *os << c.relative << (c.harm == Harm::Removed ? " removed" : " cut to half");
 }
 
 std::vector<AssetCase> cases() {
