@@ -77,6 +77,7 @@ private:
         }
         if (framesInScene_ > 6000) {  // two minutes with nothing to do: leave by the back key
             ++counts.stuck;
+            if (trace_) std::fprintf(stderr, "bot: nothing to do in %s for 6000 decisions; back key\n", scene.c_str());
             framesInScene_ = 0;
             h_.pressBack();
             h_.runFrames(1);
@@ -107,6 +108,8 @@ private:
         shiftAt_ = shiftPoint();
         armed_ = true;
         pressedInGear_ = -1;
+        restartedAt_ = -1;
+        boggedFor_ = 0;
         lastRpm_ = 0.0f;
         jumpStart_ = chance(0.08);
         pauseAt_ = chance(0.15) ? static_cast<int>(rng_() % 900) : -1;
@@ -156,7 +159,13 @@ private:
     void race() {
         MyPlayer* mp = h_.world().findScript<MyPlayer>();
         if (!mp || !mp->autoCR) return h_.runFrames(1);
-        if (mp->playerGUI == PlayerGUI::startedEarlier) return pressOr(GUITekst::restart());
+        if (mp->playerGUI == PlayerGUI::startedEarlier) {
+            // The countdown starts again; the race's "started" flag stays set from the first GO,
+            // so the bot itself waits out the new countdown (5 s) before it drives.
+            restartedAt_ = framesInScene_;
+            pressedInGear_ = -1;
+            return pressOr(GUITekst::restart());
+        }
         if (mp->playerGUI == PlayerGUI::quit) {
             if (quitting_) {
                 quitting_ = false;
@@ -188,7 +197,7 @@ private:
         }
         const int gear = mp->autoCR->getGear();
         const float rpm = mp->autoCR->RPM;
-        if (!mp->racestarted) {
+        if (!mp->racestarted || (restartedAt_ >= 0 && framesInScene_ - restartedAt_ < 260)) {
             if (jumpStart_ && gear == 0 && framesInScene_ > 100 && chance(0.05)) {
                 ++counts.falseStarts;
                 jumpStart_ = false;
@@ -248,6 +257,7 @@ private:
     int pressedInGear_ = -1;
     int pressedAtFrame_ = 0;
     int boggedFor_ = 0;
+    int restartedAt_ = -1;  // decision at which the countdown was restarted
     float lastRpm_ = 0.0f;
     bool jumpStart_ = false;
     int pauseAt_ = -1;
