@@ -65,8 +65,9 @@ struct Game {
 void layMarks(int count, bool outOfView) {
     auto material = engine::Resources::load<engine::Material>("tracks/tyretrack");
     for (int i = 0; i < count; ++i) {
-        // Out of view: the same number of objects far behind the start, off the picture.
-        const float x = (i % 2 ? 0.8f : -0.8f), z = (outOfView ? -400.0f : -2.0f) + 0.05f * (i / 2);
+        // Out of view: the same number of objects far behind the start, beyond the rear-view
+        // mirror's far plane (600 m), so neither camera sees them.
+        const float x = (i % 2 ? 0.8f : -0.8f), z = (outOfView ? -900.0f : -2.0f) + 0.05f * (i / 2);
         auto mesh = std::make_shared<engine::Mesh>();
         mesh->vertices = {{x + 0.2f, 0.01f, z}, {x - 0.2f, 0.01f, z}, {x - 0.2f, 0.01f, z + 0.05f}, {x + 0.2f, 0.01f, z + 0.05f}};
         mesh->uv = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};

@@ -6,6 +6,7 @@
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
+#include "engine/scene/world.h"
 #include "render_fixture.h"
 
 namespace e2e {
@@ -183,6 +184,56 @@ TEST_F(Batching, TyreMarksOutOfViewCostNoDrawCall) {
     EXPECT_EQ(stats.drawCalls, 1 + 1);  // the runs in view lie together: one call
     EXPECT_GE(stats.objectsDrawn, 1000);
     EXPECT_LT(stats.objectsDrawn, 1000 + engine::gles3::MarkBatcher::kChunkMarks * 2);
+}
+
+// The collection from the world: what is shown, and the sun kept only while its object is.
+TEST(SceneCollection, TakesShownRenderersCamerasAndTheSunThatIsStillThere) {
+    engine::World world;
+    auto mesh = makeCube(1.0f);
+    auto addBox = [&](const char* name, Vec3 at) {
+        engine::GameObject* o = world.createObject(name);
+        o->transform().setPosition(at);
+        o->addComponent<engine::MeshRenderer>()->mesh = mesh;
+        return o;
+    };
+    addBox("A", Vec3(0, 0, 5));
+    engine::GameObject* hidden = addBox("B", Vec3(1, 0, 5));
+    hidden->setActive(false);
+    engine::GameObject* cam = world.createObject("CAM");
+    cam->addComponent<engine::Camera>()->depth = 1;
+    world.createObject("CAM0")->addComponent<engine::Camera>()->depth = 0;
+    engine::GameObject* sun = world.createObject("SUN");
+    sun->addComponent<engine::Light>()->color = Vec3(1, 0, 0);
+
+    engine::gles3::SceneCollector collector;
+    SceneView v;
+    collector.collect(world, v);
+    ASSERT_EQ(v.items.size(), 1u);
+    EXPECT_FLOAT_EQ(v.items[0].model[3].z, 5.0f);
+    ASSERT_EQ(v.cameras.size(), 2u);
+    EXPECT_EQ(v.cameras[0].depth, 0);  // in depth order
+    ASSERT_TRUE(v.sun.has_value());
+    EXPECT_FLOAT_EQ(v.sun->color.r, 1.0f);
+
+    // The sun goes and another comes in the same frame: the new one lights the next frame.
+    world.destroy(sun);
+    world.endOfFrame();
+    world.createObject("SUN2")->addComponent<engine::Light>()->color = Vec3(0, 1, 0);
+    hidden->setActive(true);
+    collector.collect(world, v);
+    ASSERT_TRUE(v.sun.has_value());
+    EXPECT_FLOAT_EQ(v.sun->color.g, 1.0f);
+    EXPECT_EQ(v.items.size(), 2u);
+
+    // A scene without a sun, then one added later.
+    engine::World dark;
+    dark.createObject("X");
+    engine::gles3::SceneCollector c2;
+    c2.collect(dark, v);
+    EXPECT_FALSE(v.sun.has_value());
+    dark.createObject("SUN")->addComponent<engine::Light>();
+    c2.collect(dark, v);
+    EXPECT_TRUE(v.sun.has_value());
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ Gles3Renderer::Gles3Renderer()
     : cache_(std::make_unique<gles3::GpuCache>()),
       scene_(std::make_unique<gles3::SceneDrawer>(*cache_)),
       gui_(std::make_unique<gles3::GuiDrawer>(*cache_)),
-      view_(std::make_unique<gles3::SceneView>()) {
+      view_(std::make_unique<gles3::SceneView>()),
+      collector_(std::make_unique<gles3::SceneCollector>()) {
     auto text = [](GLenum e) {
         const GLubyte* s = glGetString(e);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
@@ -32,7 +33,7 @@ Gles3Renderer::~Gles3Renderer() {
 }
 
 void Gles3Renderer::renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) {
-    gles3::collectScene(world, *view_);
+    collector_->collect(world, *view_);
     const std::string& font = Gui::skin().font;
     if (font != fontResource_ || fontFile_.empty()) {
         fontResource_ = font;

@@ -16,6 +16,7 @@ class GpuCache;
 class SceneDrawer;
 class GuiDrawer;
 struct SceneView;
+class SceneCollector;
 }  // namespace gles3
 
 class Gles3Renderer : public Renderer {
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<gles3::SceneDrawer> scene_;
     std::unique_ptr<gles3::GuiDrawer> gui_;
     std::unique_ptr<gles3::SceneView> view_;
+    std::unique_ptr<gles3::SceneCollector> collector_;
     RenderStats stats_;
     int width_ = 0, height_ = 0;
     long frames_ = 0;

@@ -19,6 +19,36 @@ void bindVertexLayout() {
 
 GpuCache::~GpuCache() { destroyAll(); }
 
+// The smaller pictures are averaged here, 2x2 texels into one (the edge texel repeated where a
+// side is odd): the software rasteriser's glGenerateMipmap compiles blit shaders at start-up.
+void uploadWithMipmaps(int width, int height, const std::uint8_t* pixels) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    std::vector<std::uint8_t> a, b;
+    const std::uint8_t* src = pixels;
+    int w = width, h = height;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        b.resize(static_cast<std::size_t>(nw) * nh * 4);
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            const std::uint8_t* r0 = src + static_cast<std::size_t>(y0) * w * 4;
+            const std::uint8_t* r1 = src + static_cast<std::size_t>(y1) * w * 4;
+            std::uint8_t* out = &b[static_cast<std::size_t>(y) * nw * 4];
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+                for (int c = 0; c < 4; ++c)
+                    out[x * 4 + c] = static_cast<std::uint8_t>((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, b.data());
+        a.swap(b);
+        src = a.data();
+        w = nw;
+        h = nh;
+    }
+}
+
 void GpuCache::release(GpuMesh& g) {
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     GLuint buffers[3] = {g.vbo, g.colorVbo, g.ibo};
@@ -115,10 +145,7 @@ GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
     if (e.version != tex->version || !e.name) {
         if (!e.name) glGenTextures(1, &e.name);
         glBindTexture(GL_TEXTURE_2D, e.name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     tex->pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadWithMipmaps(tex->width, tex->height, tex->pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         const GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -4,6 +4,7 @@
 // loss, forgetAll() drops every GL name so that everything is uploaded again.
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +64,8 @@ private:
 struct Vertex {
     float px, py, pz, nx, ny, nz, u, v;
 };
+// Uploads an RGBA8 picture with its whole mipmap chain to the bound 2-D texture.
+void uploadWithMipmaps(int width, int height, const std::uint8_t* pixels);
 // Binds attributes 0..2 of the interleaved Vertex layout on the bound VAO and ARRAY_BUFFER.
 void bindVertexLayout();
 

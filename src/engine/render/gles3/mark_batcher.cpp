@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
@@ -20,20 +19,36 @@ bool small(const DrawItem& it) {
 MarkBatcher::~MarkBatcher() { destroyAll(); }
 
 void MarkBatcher::prepare(const std::vector<DrawItem>& items, std::vector<const DrawItem*>& rest) {
-    std::unordered_map<const Material*, int> counts;
-    for (const auto& it : items)
-        if (small(it)) ++counts[it.material.get()];
-    std::unordered_map<const Material*, std::vector<const DrawItem*>> members;
+    // Few materials, many marks: a short list searched from the last one found.
+    for (auto& g : groups_) g.members.clear();
+    std::size_t last = 0;
     for (const auto& it : items) {
-        if (small(it) && counts[it.material.get()] >= kMinBatch) members[it.material.get()].push_back(&it);
-        else rest.push_back(&it);
+        if (!small(it)) continue;
+        const Material* m = it.material.get();
+        if (last >= groups_.size() || groups_[last].material != m) {
+            last = 0;
+            while (last < groups_.size() && groups_[last].material != m) ++last;
+            if (last == groups_.size()) groups_.push_back({m, {}});
+        }
+        groups_[last].members.push_back(&it);
     }
+    auto batched = [&](const DrawItem& it) {
+        if (!small(it)) return false;
+        for (const auto& g : groups_)
+            if (g.material == it.material.get()) return g.members.size() >= static_cast<std::size_t>(kMinBatch);
+        return false;
+    };
+    for (const auto& it : items)
+        if (!batched(it)) rest.push_back(&it);
     for (auto& b : batches_) b->usedThisFrame = false;
-    for (auto& [mat, list] : members) {
-        Batch& b = batchFor(list.front()->material);
+    for (const auto& g : groups_) {
+        if (g.members.size() < static_cast<std::size_t>(kMinBatch)) continue;
+        Batch& b = batchFor(g.members.front()->material);
         b.usedThisFrame = true;
-        fill(b, list);
+        fill(b, g.members);
     }
+    groups_.erase(std::remove_if(groups_.begin(), groups_.end(), [](const Group& g) { return g.members.empty(); }),
+                  groups_.end());
     // Batches unused for a while (the scene ended) give their buffers back.
     for (auto it = batches_.begin(); it != batches_.end();) {
         Batch& b = **it;

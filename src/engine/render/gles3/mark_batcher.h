@@ -60,6 +60,11 @@ private:
     static void append(Batch& b, const DrawItem& item);
     static void upload(Batch& b);
     std::vector<std::unique_ptr<Batch>> batches_;
+    struct Group {  // this frame's small meshes of one material
+        const Material* material;
+        std::vector<const DrawItem*> members;
+    };
+    std::vector<Group> groups_;
     int rebuilds_ = 0;
 };
 

@@ -58,7 +58,19 @@ struct SceneView {
 };
 
 // Gathers the active cameras (sorted by depth), the first directional light, every shown
-// mesh renderer and particle emitter of the world.
-void collectScene(const World& world, SceneView& out);
+// mesh renderer and particle emitter of the world, from the world's lists of renderers,
+// cameras and emitters. Lights have no list: the sun found by a walk over the objects is kept
+// while its object stays (a walk again when it goes, and now and then).
+class SceneCollector {
+public:
+    void collect(const World& world, SceneView& out);
+
+private:
+    const Light* findSun(const World& world);
+    const GameObject* sunObject_ = nullptr;
+    const Light* sun_ = nullptr;
+    long frames_ = 0, lastWalk_ = -1;
+    std::size_t objectsAtWalk_ = 0;
+};
 
 }  // namespace engine::gles3
