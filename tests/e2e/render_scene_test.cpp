@@ -186,6 +186,29 @@ TEST_F(SceneDrawing, SecondCameraDrawsInItsOwnCorner) {
     EXPECT_LT(at(px, kWidth / 2, kHeight / 2).r, 50);
 }
 
+TEST_F(SceneDrawing, PictureSeenSmallIsTheAverageOfItsTexels) {
+    // Fine black and white stripes on a far quad: every smaller picture of the chain is there
+    // (an incomplete chain samples black) and averages to grey, whatever the picture's size.
+    for (const auto& [w, h] : {std::pair{64, 64}, std::pair{48, 20}}) {
+        auto tex = std::make_shared<engine::Texture>();
+        tex->width = w;
+        tex->height = h;
+        tex->pixels.resize(static_cast<std::size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) tex->pixels[(static_cast<std::size_t>(y) * w + x) * 4 + c] = (x % 2 || c == 3) ? 255 : 0;
+        SceneView v = plainView();
+        auto mat = makeMaterial(Vec4(1));
+        mat->unlit = true;
+        mat->texture = tex;
+        v.items.push_back(item(makeQuad(1.0f, true), mat, glm::translate(Mat4(1.0f), Vec3(0, 0, 12))));
+        auto px = draw(v);
+        const Pixel c = at(px, kWidth / 2, kHeight / 2);
+        EXPECT_NEAR(c.r, 128, 24) << w << "x" << h;
+        EXPECT_NEAR(c.g, c.r, 2);
+    }
+}
+
 TEST_F(SceneDrawing, ManyMarksSharingAMaterialCostOneDrawCall) {
     auto markMat = makeMaterial(Vec4(0.1f, 0.1f, 0.1f, 1));
     markMat->unlit = true;
