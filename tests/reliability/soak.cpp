@@ -2,8 +2,8 @@
 // shift points, downshifts, pauses, jumped starts and restarts, quits, garage visits). Built
 // with the asan-ubsan preset it runs under AddressSanitizer, UndefinedBehaviorSanitizer and
 // LeakSanitizer; in any build it prints the process's memory each time a race reaches the
-// result screen (the race's scene and its tyre marks are gone by then) and checks that the
-// heap stays flat after the warm-up.
+// result screen (the race's scene and its tyre marks are gone by then, and the resource cache
+// is emptied first) and checks that the heap stays flat after the warm-up.
 //   reliability_soak [--races 500] [--seed 1] [--warmup 50] [--every 50]
 #include <malloc.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources/resources.h"
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
 #include "reliability/game_bot.h"
@@ -50,6 +51,14 @@ int main(int argc, char** argv) {
     double heapAtWarmup = 0.0, rssAtWarmup = 0.0, heapMax = 0.0;
     std::vector<double> heapAfter;
     bot.onRaceDone = [&](const reliability::BotCounts& c) {
+        // The resource cache keeps every model and picture seen so far (it fills as new cars
+        // and tracks come up); it is emptied before each measurement so that what remains is
+        // the game's own memory. Later loads read the files again.
+        engine::Resources::clearCache();
+        // The harness's records (log lines, audio calls) are bounded but large; they are not
+        // the game's.
+        engine::Log::clearCaptured();
+        engine::Audio::clearCalls();
         const double heap = heapMb(), rss = rssMb();
         if (c.races == warmup) {
             heapAtWarmup = heap;
