@@ -186,6 +186,56 @@ TEST_F(Batching, TyreMarksOutOfViewCostNoDrawCall) {
     EXPECT_LT(stats.objectsDrawn, 1000 + engine::gles3::MarkBatcher::kChunkMarks * 2);
 }
 
+TEST_F(Batching, DecalIsDrawnOnlyOverThePartsItsPicturePaints) {
+    // A body of two squares side by side, the left one mapped to the picture's left half.
+    auto body = std::make_shared<engine::Mesh>();
+    body->vertices = {{-2, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-2, 1, 0}, {0, -1, 0}, {2, -1, 0}, {2, 1, 0}, {0, 1, 0}};
+    body->uv = {{0, 1}, {0.45f, 1}, {0.45f, 0}, {0, 0}, {0.55f, 1}, {1, 1}, {1, 0}, {0.55f, 0}};
+    body->normals.assign(8, Vec3(0, 0, -1));
+    body->submeshes.push_back({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6});  // facing the camera
+    auto picture = [](bool leftPainted) {
+        auto t = std::make_shared<engine::Texture>();
+        t->width = t->height = 256;
+        t->pixels.assign(256 * 256 * 4, 0);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 16; x < 100; ++x) {  // a band in the left half: red, opaque
+                unsigned char* p = &t->pixels[(static_cast<std::size_t>(y) * 256 + x) * 4];
+                p[0] = 255, p[3] = leftPainted ? 255 : 0;
+            }
+        return t;
+    };
+    auto paint = makeMaterial(Vec4(0, 0, 1, 1));
+    paint->unlit = true;
+    auto decal = makeMaterial(Vec4(1));
+    decal->unlit = true;
+    decal->blend = engine::Material::Blend::Alpha;
+    for (bool painted : {true, false}) {
+        decal->texture = picture(painted);
+        SceneView v = plainView();
+        DrawItem b;
+        b.mesh = body;
+        b.material = paint;
+        b.model = glm::translate(Mat4(1.0f), Vec3(0, 0, 4));
+        v.items.push_back(b);
+        DrawItem d = b;
+        d.material = decal;
+        d.overlay = true;
+        v.items.push_back(d);
+        auto px = draw(v);
+        const Pixel left = at(px, kWidth / 2 - kWidth / 5, kHeight / 2), right = at(px, kWidth / 2 + kWidth / 5, kHeight / 2);
+        EXPECT_LT(right.r, 10);  // the clear part: the body's blue
+        EXPECT_GT(right.b, 240);
+        if (painted) {
+            EXPECT_EQ(stats.triangles, 4 + 2);  // the body, then the decal over its left square only
+            EXPECT_GT(left.r, 240);  // inside the painted band
+        } else {
+            EXPECT_EQ(stats.triangles, 4);  // a clear decal costs nothing
+            EXPECT_EQ(stats.drawCalls, 1 + 1);
+            EXPECT_GT(left.b, 240);
+        }
+    }
+}
+
 // The collection from the world: what is shown, and the sun kept only while its object is.
 TEST(SceneCollection, TakesShownRenderersCamerasAndTheSunThatIsStillThere) {
     engine::World world;

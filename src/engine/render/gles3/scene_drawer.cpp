@@ -125,6 +125,7 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
     }
     singles_.clear();
     merger_.prepare(opaque_, singles_);
+    trimDecals();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);  // decals redraw the same triangles
@@ -211,6 +212,36 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
     glFrontFace(GL_CCW);
     glViewport(0, 0, width, height);
     glBindVertexArray(0);
+}
+
+// Decals are drawn only over the body triangles their picture paints; a clear decal not at all.
+void SceneDrawer::trimDecals() {
+    if (++frames_ % 120 == 0) decals_.sweep();
+    decalItems_.clear();
+    std::size_t overlays = 0;
+    for (const DrawItem* it : blended_) overlays += it->overlay ? 1 : 0;
+    if (overlays == 0) return;
+    decalItems_.reserve(overlays);  // pointers into it are taken below
+    std::size_t kept = 0;
+    for (const DrawItem* it : blended_) {
+        if (!it->overlay || !it->material) {
+            blended_[kept++] = it;
+            continue;
+        }
+        const Material& m = *it->material;
+        if (m.color.a <= 0.0f) continue;
+        std::shared_ptr<Mesh> covered = decals_.cover(it->mesh, it->submesh, m.texture, m.tiling);
+        if (!covered) continue;
+        if (covered == it->mesh) {
+            blended_[kept++] = it;
+            continue;
+        }
+        DrawItem& d = decalItems_.emplace_back(*it);
+        d.mesh = std::move(covered);
+        d.submesh = 0;
+        blended_[kept++] = &d;
+    }
+    blended_.resize(kept);
 }
 
 bool SceneDrawer::inView(const DrawItem& item, const CameraFrame& cam) {

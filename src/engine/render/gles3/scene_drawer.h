@@ -8,6 +8,7 @@
 
 #include "engine/render/gles3/gl_program.h"
 #include "engine/render/gles3/gpu_cache.h"
+#include "engine/render/gles3/decal_cover.h"
 #include "engine/render/gles3/frustum.h"
 #include "engine/render/gles3/mark_batcher.h"
 #include "engine/render/gles3/merge_batcher.h"
@@ -24,6 +25,7 @@ public:
     void forgetAll();  // context lost
     const MarkBatcher& batcher() const { return batcher_; }
     const MergeBatcher& merger() const { return merger_; }
+    const DecalCover& decals() const { return decals_; }
 
 private:
     struct CameraFrame;
@@ -37,11 +39,15 @@ private:
     void setFrontFace(const CameraFrame& cam, bool mirroredModel);
     bool isGlossyFloor(const DrawItem& item);
     bool inView(const DrawItem& item, const CameraFrame& cam);
+    void trimDecals();
     void drawGroup(const MergeBatcher::Group& group, const CameraFrame& cam, RenderStats& stats);
 
     GpuCache& cache_;
     MarkBatcher batcher_;
     MergeBatcher merger_;
+    DecalCover decals_;
+    std::vector<DrawItem> decalItems_;  // this frame's decals, each over the part its picture paints
+    long frames_ = 0;
     GlProgram lit_, sky_, particles_;
     GLuint emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;
