@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 
+#include "car/air_resistance.h"
+#include "car/car_engine.h"
 #include "car/whole_car.h"
 #include "engine/scene/world.h"
 #include "engine/testing/harness.h"
@@ -91,6 +93,31 @@ void BM_UpdateCarTransformTwoCars(benchmark::State& state) {
         if (o->name() == "Mark") state.counters["marks"] += 1;
 }
 BENCHMARK(BM_UpdateCarTransformTwoCars)->ArgName("sound")->Arg(0)->Arg(1);
+
+// The bare drivetrain arithmetic of the same two cruising cars (engine speed, drive torque,
+// drag, speed change) with no scene objects: the yardstick for the cost of a whole car step.
+void BM_BareDrivetrainTwoCars(benchmark::State& state) {
+    struct Bare {
+        CarEngine engine;
+        AirResistance air;
+        float speed = 80.0f;
+        float power = 250.0f;
+        void step() {
+            const float rpm = engine.GetRpmFlywheel(speed, true, 3, 100.0f);
+            const float torque = engine.GetTorque(rpm, true, 3);
+            speed += (torque * power / 300.0f - air.GetAirResistanceN(speed)) * 0.0044f;
+            if (speed > 140.0f) speed = 80.0f;
+        }
+    } cars[2];
+    cars[1].power = 175.0f;
+    for (auto _ : state) {
+        cars[0].step();
+        cars[1].step();
+        benchmark::DoNotOptimize(cars[0].speed);
+        benchmark::DoNotOptimize(cars[1].speed);
+    }
+}
+BENCHMARK(BM_BareDrivetrainTwoCars);
 
 // A 10 s squeal (500 fixed steps) of both cars launching in first gear from a fresh road.
 void BM_Squeal10s(benchmark::State& state) {

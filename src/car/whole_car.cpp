@@ -85,7 +85,12 @@ void WholeCar::releaseFMOD() { fmz.releaseFMOD(); }
 void WholeCar::RotateWheels(float speed) {
     if (!fl || !fr || !rl || !rr) return;
     const float degrees = engine::Time::fixedDeltaTime() * speed * 100.0f;
-    for (engine::GameObject* w : {fl, fr, rl, rr}) w->transform().rotateLocal(engine::Vec3(1.0f, 0.0f, 0.0f), degrees);
+    // All four turn by the same angle about their own x axis: one rotation serves them all.
+    const engine::Quat turn = glm::angleAxis(glm::radians(degrees), engine::Vec3(1.0f, 0.0f, 0.0f));
+    for (engine::GameObject* w : {fl, fr, rl, rr}) {
+        engine::Transform& t = w->transform();
+        t.setLocalRotation(glm::normalize(t.localRotation() * turn));
+    }
 }
 
 void WholeCar::FlameControl(float rpm) {
@@ -118,8 +123,11 @@ void WholeCar::ShiftDelay() {
 bool WholeCar::SmokeSquilingTyreTracksCondition() const { return (breaksON || gear == 1) && speedKMH > 5.0f; }
 
 void WholeCar::SmokeTracks(bool onoff) {
-    if (rl) trackLeft.TyreTracksRefresh(rl->transform().position(), onoff);
-    if (rr) trackRight.TyreTracksRefresh(rr->transform().position(), onoff);
+    // With the condition off the tracks only close their strip and never read the wheel
+    // positions, so the world positions are worked out only while squealing.
+    const engine::Vec3 unused(0.0f);
+    if (rl) trackLeft.TyreTracksRefresh(onoff ? rl->transform().position() : unused, onoff);
+    if (rr) trackRight.TyreTracksRefresh(onoff ? rr->transform().position() : unused, onoff);
     if (tyreSmoke0 && tyreSmoke1) {
         for (engine::GameObject* s : {tyreSmoke0, tyreSmoke1})
             if (auto* e = s->getComponent<engine::ParticleEmitter>()) e->emitting = onoff;

@@ -47,8 +47,16 @@ public:
     }
     template <class T>
     T* getComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        for (const auto& c : components_) {
+            // The kinds looked up on every fixed step skip the dynamic cast.
+            if constexpr (std::is_same_v<T, ParticleEmitter>) {
+                if (auto* t = c->asParticleEmitter()) return t;
+            } else if constexpr (std::is_same_v<T, MeshRenderer>) {
+                if (auto* t = c->asMeshRenderer()) return t;
+            } else if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
         return nullptr;
     }
     // Components of type T on this object and every descendant, depth first.
