@@ -62,6 +62,16 @@ struct Race {
         player.UpdateCarTransform();
         rival.UpdateCarTransform();
     }
+
+    // Launches in first gear again and again until the scene holds `objects` objects, most
+    // of them tyre marks.
+    void squealUntil(std::size_t objects) {
+        cruise(1, 6.0f);
+        while (harness.world().objects().size() < objects) {
+            step();
+            if (player.speedKMH > 40.0f) cruise(1, 6.0f);
+        }
+    }
 };
 
 // Two race cars per fixed step in third gear: no squeal, so no tyre marks; the goal is
@@ -161,11 +171,7 @@ void BM_SquealStepWithMarksLaid(benchmark::State& state) {
         state.SkipWithError("car models missing: build the assets target");
         return;
     }
-    race.cruise(1, 6.0f);
-    while (race.harness.world().objects().size() < static_cast<std::size_t>(state.range(0))) {
-        race.step();
-        if (race.player.speedKMH > 40.0f) race.cruise(1, 6.0f);
-    }
+    race.squealUntil(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         const std::size_t before = race.harness.world().objects().size();
         race.step();
@@ -188,11 +194,7 @@ void BM_GroundRayCast(benchmark::State& state) {
         state.SkipWithError("car models missing: build the assets target");
         return;
     }
-    race.cruise(1, 6.0f);
-    while (race.harness.world().objects().size() < static_cast<std::size_t>(state.range(0))) {
-        race.step();
-        if (race.player.speedKMH > 40.0f) race.cruise(1, 6.0f);
-    }
+    race.squealUntil(static_cast<std::size_t>(state.range(0)));
     const engine::Vec3 wheel = race.player.Car->transform().position() + engine::Vec3(0.0f, 0.5f, 0.0f);
     for (auto _ : state) benchmark::DoNotOptimize(race.harness.world().raycastDown(wheel));
 }
