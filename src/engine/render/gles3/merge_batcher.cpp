@@ -143,6 +143,7 @@ void MergeBatcher::build(Group& g, const std::vector<const DrawItem*>& items) {
     std::vector<char> done(items.size(), 0);
     Vec3 lo(1e30f), hi(-1e30f);
     g.triangles = 0;
+    g.sheen = false;
     for (const DrawItem* it : items) g.members.push_back({it->mesh, it->mesh->version, it->submesh, &surfaceOf(*it), it->lightProbe});
     for (std::size_t first = 0; first < items.size(); ++first) {
         if (done[first]) continue;
@@ -161,6 +162,7 @@ void MergeBatcher::build(Group& g, const std::vector<const DrawItem*>& items) {
             const std::size_t n = mesh.vertices.size();
             const bool normals = mesh.normals.size() == n, uvs = mesh.uv.size() == n, colors = mesh.colors.size() == n;
             const float gloss = std::clamp(m.glossiness, 0.0f, 1.0f), reflect = std::clamp(m.reflectivity, 0.0f, 1.0f);
+            g.sheen = g.sheen || reflect > 0.0f;
             remap.assign(n, UINT32_MAX);
             const auto& tri = mesh.submeshes[it.submesh];
             const std::size_t start = indices.size();

@@ -56,6 +56,7 @@ public:
         std::vector<Range> ranges;
         Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // in the group's frame
         int triangles = 0;
+        bool sheen = false;  // some member reflects the sky
         int unusedFrames = 0;
         bool usedThisFrame = false;
     };

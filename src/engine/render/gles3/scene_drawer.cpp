@@ -62,6 +62,7 @@ SceneDrawer::~SceneDrawer() {
 
 void SceneDrawer::forgetAll() {
     lit_.forget();
+    plain_.forget();
     sky_.forget();
     particles_.forget();
     emptyVao_ = particleVao_ = particleVbo_ = 0;
@@ -75,7 +76,10 @@ bool SceneDrawer::ensurePrograms() {
     if (programsFailed_) return false;
     if (lit_.valid()) return true;
     using namespace shaders;
-    if (!lit_.build("lit", kLitVertex, kLitFragment) || !sky_.build("sky", kSkyVertex, kSkyFragment) ||
+    const std::string sheen = std::string(kLitVertexSheen) + kLitVertex;
+    const std::string plain = std::string(kLitVertexPlain) + kLitVertex;
+    if (!lit_.build("lit", sheen.c_str(), kLitFragment) || !plain_.build("lit plain", plain.c_str(), kLitFragment) ||
+        !sky_.build("sky", kSkyVertex, kSkyFragment) ||
         !particles_.build("particles", kParticleVertex, kParticleFragment)) {
         programsFailed_ = true;  // logged once; the frame still gets its GUI
         return false;
@@ -165,7 +169,6 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         for (const MergeBatcher::Group* g : merger_.groups())
             if (cam.frustum.sees(g->model, g->boundsMin, g->boundsMax)) solid_.push_back({nullptr, g, distance(g->model)});
         std::sort(solid_.begin(), solid_.end(), [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
-        lit_.use();
         setCommonUniforms(view, cam);
         glDisable(GL_BLEND);
         // Glossy floors first, pushed to the back of the depth range, so that whatever stands
@@ -183,7 +186,6 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         drawBatches(cam, false, stats);
         // The sky last among the opaque things: only where nothing else was drawn.
         drawSky(view, cam, stats);
-        lit_.use();
         drawBatches(cam, true, stats);  // see-through marks over the road (and the sky)
 
         // Blended surfaces in view, back to front.
@@ -197,7 +199,6 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         });
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
-        lit_.use();
         for (const DrawItem* it : seeThrough_) {
             const bool floor = std::find(floors_.begin(), floors_.end(), it) != floors_.end();
             const float alpha = floor ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
@@ -254,13 +255,14 @@ bool SceneDrawer::inView(const DrawItem& item, const CameraFrame& cam) {
 void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam, RenderStats& stats) {
     const bool mirrored = glm::determinant(glm::mat3(g.model)) < 0.0f;
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(g.model)));
-    glUniformMatrix4fv(lit_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(g.model));
-    glUniformMatrix3fv(lit_.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    GlProgram& lit = useLit(g.sheen);
+    glUniformMatrix4fv(lit.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(g.model));
+    glUniformMatrix3fv(lit.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     const Vec2 noTiling(1.0f);
     const Vec4 white(1.0f);
-    glUniform2fv(lit_.uniform("uTiling"), 1, glm::value_ptr(noTiling));
-    glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(white));
-    glUniform1f(lit_.uniform("uAlphaScale"), 1.0f);
+    glUniform2fv(lit.uniform("uTiling"), 1, glm::value_ptr(noTiling));
+    glUniform4fv(lit.uniform("uColor"), 1, glm::value_ptr(white));
+    glUniform1f(lit.uniform("uAlphaScale"), 1.0f);
     glBindVertexArray(g.vao);
     for (const MergeBatcher::Range& r : g.ranges) {
         if (r.doubleSided) {
@@ -270,7 +272,7 @@ void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam
             glCullFace(GL_BACK);
             setFrontFace(cam, mirrored);
         }
-        glUniform1f(lit_.uniform("uDoubleSided"), r.doubleSided ? 1.0f : 0.0f);
+        glUniform1f(lit.uniform("uDoubleSided"), r.doubleSided ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
         const GLuint tex = cache_.texture(r.texture);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
@@ -288,6 +290,7 @@ void SceneDrawer::drawSky(const SceneView& view, const CameraFrame& cam, RenderS
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     sky_.use();
+    currentLit_ = nullptr;
     const Mat4 inv = glm::inverse(cam.viewProj);
     glUniformMatrix4fv(sky_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(sky_.uniform("uTop"), 1, glm::value_ptr(view.settings.skyTop));
@@ -303,17 +306,30 @@ void SceneDrawer::setCommonUniforms(const SceneView& view, const CameraFrame& ca
     Vec3 toLight = -sun.direction;
     toLight = glm::length(toLight) > 1e-6f ? glm::normalize(toLight) : Vec3(0, 1, 0);
     const Vec3 lightColor = sun.color * sun.intensity;
-    glUniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
-    glUniform3fv(lit_.uniform("uLightDir"), 1, glm::value_ptr(toLight));
-    glUniform3fv(lit_.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
-    glUniform3fv(lit_.uniform("uCameraPos"), 1, glm::value_ptr(cam.position));
-    glUniform3fv(lit_.uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
-    glUniform1f(lit_.uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
-    glUniform1i(lit_.uniform("uTexture"), 0);
-    glUniform3fv(lit_.uniform("uSkyTop"), 1, glm::value_ptr(view.settings.skyTop));
-    glUniform3fv(lit_.uniform("uSkyBottom"), 1, glm::value_ptr(view.settings.skyBottom));
-    glUniform3fv(lit_.uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
-    glUniform3fv(lit_.uniform("uAmbientProbe"), 1, glm::value_ptr(view.settings.ambientProbeColor));
+    for (GlProgram* p : {&lit_, &plain_}) {
+        p->use();
+        glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
+        glUniform3fv(p->uniform("uLightDir"), 1, glm::value_ptr(toLight));
+        glUniform3fv(p->uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+        glUniform3fv(p->uniform("uCameraPos"), 1, glm::value_ptr(cam.position));
+        glUniform3fv(p->uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
+        glUniform1f(p->uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
+        glUniform1i(p->uniform("uTexture"), 0);
+        glUniform3fv(p->uniform("uSkyTop"), 1, glm::value_ptr(view.settings.skyTop));
+        glUniform3fv(p->uniform("uSkyBottom"), 1, glm::value_ptr(view.settings.skyBottom));
+        glUniform3fv(p->uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
+        glUniform3fv(p->uniform("uAmbientProbe"), 1, glm::value_ptr(view.settings.ambientProbeColor));
+    }
+    currentLit_ = &plain_;
+}
+
+GlProgram& SceneDrawer::useLit(bool sheen) {
+    GlProgram& p = sheen ? lit_ : plain_;
+    if (currentLit_ != &p) {
+        p.use();
+        currentLit_ = &p;
+    }
+    return p;
 }
 
 void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, const CameraFrame& cam, RenderStats& stats,
@@ -339,13 +355,15 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
         setFrontFace(cam, mirrored);
     }
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix4fv(lit_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(lit_.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform2fv(lit_.uniform("uTiling"), 1, glm::value_ptr(m->tiling));
-    glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(m->color));
-    glUniform1f(lit_.uniform("uAlphaScale"), alphaScale);
-    glUniform1f(lit_.uniform("uDoubleSided"), m->doubleSided ? 1.0f : 0.0f);
-    glVertexAttrib4f(4, std::clamp(m->glossiness, 0.0f, 1.0f), floor ? 0.0f : std::clamp(m->reflectivity, 0.0f, 1.0f),
+    const float reflect = floor ? 0.0f : std::clamp(m->reflectivity, 0.0f, 1.0f);
+    GlProgram& lit = useLit(reflect > 0.0f);
+    glUniformMatrix4fv(lit.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(lit.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform2fv(lit.uniform("uTiling"), 1, glm::value_ptr(m->tiling));
+    glUniform4fv(lit.uniform("uColor"), 1, glm::value_ptr(m->color));
+    glUniform1f(lit.uniform("uAlphaScale"), alphaScale);
+    glUniform1f(lit.uniform("uDoubleSided"), m->doubleSided ? 1.0f : 0.0f);
+    glVertexAttrib4f(4, std::clamp(m->glossiness, 0.0f, 1.0f), reflect,
                      m->unlit ? 1.0f : 0.0f, item.lightProbe ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     GLuint tex = cache_.texture(m->texture);
@@ -363,7 +381,7 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
 void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats) {
     const auto& batches = batcher_.batches();
     if (batches.empty()) return;
-    lit_.use();
+    GlProgram& lit = useLit(false);  // marks have no sheen
     glDisable(GL_CULL_FACE);  // flat marks on the road, seen from above
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
@@ -381,12 +399,12 @@ void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderSt
         }
         const Mat4 identity(1.0f);
         const glm::mat3 normalMatrix(1.0f);
-        glUniformMatrix4fv(lit_.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix3fv(lit_.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform2fv(lit_.uniform("uTiling"), 1, glm::value_ptr(m.tiling));
-        glUniform4fv(lit_.uniform("uColor"), 1, glm::value_ptr(m.color));
-        glUniform1f(lit_.uniform("uAlphaScale"), 1.0f);
-        glUniform1f(lit_.uniform("uDoubleSided"), 1.0f);
+        glUniformMatrix4fv(lit.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(lit.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform2fv(lit.uniform("uTiling"), 1, glm::value_ptr(m.tiling));
+        glUniform4fv(lit.uniform("uColor"), 1, glm::value_ptr(m.color));
+        glUniform1f(lit.uniform("uAlphaScale"), 1.0f);
+        glUniform1f(lit.uniform("uDoubleSided"), 1.0f);
         glVertexAttrib4f(4, std::clamp(m.glossiness, 0.0f, 1.0f), 0.0f, m.unlit ? 1.0f : 0.0f, 0.0f);
         glActiveTexture(GL_TEXTURE0);
         GLuint tex = cache_.texture(m.texture);
@@ -457,6 +475,7 @@ void SceneDrawer::drawParticles(const SceneView& view, const CameraFrame& cam, R
     if (runs.empty()) return;
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.distance > b.distance; });
     particles_.use();
+    currentLit_ = nullptr;
     glUniformMatrix4fv(particles_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
     glUniform3fv(particles_.uniform("uCameraPos"), 1, glm::value_ptr(cam.position));
     glUniform3fv(particles_.uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));

@@ -1,15 +1,17 @@
 #pragma once
 // Draws a SceneView with GL ES 3.0: per camera (in depth order, each in its own normalised
 // viewport) the sky gradient, glossy floors with what stands mirrored below them, opaque
-// meshes, batched tyre marks, alpha-blended meshes back to front (decals, glass), then the
-// particles. One directional light and the scene's ambient colour light everything;
-// light-probe renderers take the ambient probe colour instead; fog fades with distance.
+// meshes (those sharing a world matrix merged, see merge_batcher.h), batched tyre marks,
+// alpha-blended meshes back to front (decals, glass), then the particles. Whatever lies wholly
+// outside a camera's view is skipped. One directional light and the scene's ambient colour
+// light everything; light-probe renderers take the ambient probe colour instead; fog fades
+// with distance.
 #include <vector>
 
-#include "engine/render/gles3/gl_program.h"
-#include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/decal_cover.h"
 #include "engine/render/gles3/frustum.h"
+#include "engine/render/gles3/gl_program.h"
+#include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/mark_batcher.h"
 #include "engine/render/gles3/merge_batcher.h"
 #include "engine/render/gles3/scene_view.h"
@@ -36,6 +38,7 @@ private:
     void drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats);
     void drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void setCommonUniforms(const SceneView& view, const CameraFrame& cam);
+    GlProgram& useLit(bool sheen);
     void setFrontFace(const CameraFrame& cam, bool mirroredModel);
     bool isGlossyFloor(const DrawItem& item);
     bool inView(const DrawItem& item, const CameraFrame& cam);
@@ -48,7 +51,8 @@ private:
     DecalCover decals_;
     std::vector<DrawItem> decalItems_;  // this frame's decals, each over the part its picture paints
     long frames_ = 0;
-    GlProgram lit_, sky_, particles_;
+    GlProgram lit_, plain_, sky_, particles_;  // lit with and without the sky sheen
+    GlProgram* currentLit_ = nullptr;
     GLuint emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;
     bool programsFailed_ = false;

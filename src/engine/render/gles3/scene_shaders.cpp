@@ -4,7 +4,10 @@ namespace engine::gles3::shaders {
 
 // Lighting is worked out per vertex: the software rasteriser of the desktop tests and the
 // phones the game is for both pay per pixel, and the cars are finely tessellated.
-const char* const kLitVertex = R"(#version 300 es
+// Without SHEEN defined: the same for surfaces of no reflectivity, with less work per vertex.
+const char* const kLitVertexSheen = "#version 300 es\n#define SHEEN 1\n";
+const char* const kLitVertexPlain = "#version 300 es\n";
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -46,11 +49,15 @@ void main() {
         vec3 h = normalize(uLightDir + toEye);
         float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss;
         vLight = (aSurface.w > 0.5 ? uAmbientProbe : uAmbient) + uLightColor * diffuse;
+#ifdef SHEEN
         vec3 r = reflect(-toEye, n);
         vec3 sky = mix(uSkyBottom, uSkyTop, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
         float fresnel = aSurface.y * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
         vLight *= 1.0 - fresnel;
         vAdd = uLightColor * specular + sky * fresnel;
+#else
+        vAdd = uLightColor * specular;  // what the sheen gives with no reflectivity
+#endif
     }
     float d = uFogDensity * dist;
     vFog = clamp(exp(-d * d), 0.0, 1.0);

@@ -1,6 +1,10 @@
 #pragma once
 // GLSL ES 3.00 sources of the 3-D passes.
 namespace engine::gles3::shaders {
+// The lit vertex shader's body follows one of the two headers: with or without the sky sheen
+// of reflective paint, chrome and glass.
+extern const char* const kLitVertexSheen;
+extern const char* const kLitVertexPlain;
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kSkyVertex;
