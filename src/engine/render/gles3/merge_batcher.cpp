@@ -58,7 +58,8 @@ void MergeBatcher::prepare(const std::vector<const DrawItem*>& opaque, std::vect
     frameGroups_.clear();
     for (std::size_t i = 0; i < usedLists_; ++i) byMatrix_[i].second.clear();
     usedLists_ = 0;
-    std::unordered_map<std::size_t, std::size_t> listOf;  // matrix hash -> first list with it
+    auto& listOf = listOf_;  // matrix hash -> first list with it
+    listOf.clear();
     for (const DrawItem* it : opaque) {
         if (!mergeable(*it)) {
             singles.push_back(it);
@@ -229,19 +230,20 @@ void MergeBatcher::evict() {
     // while (an object hidden and shown again).
     constexpr std::size_t kSpare = 8;
     constexpr int kMaxUnusedFrames = 120;
-    std::vector<Group*> unused;
+    auto& unused = unused_;
+    unused.clear();
     for (auto& g : groups_) {
         g->unusedFrames = g->usedThisFrame ? 0 : g->unusedFrames + 1;
         if (!g->usedThisFrame) unused.push_back(g.get());
     }
     std::sort(unused.begin(), unused.end(), [](const Group* a, const Group* b) { return a->unusedFrames < b->unusedFrames; });
-    std::vector<const Group*> drop;
+    bool any = false;
     for (std::size_t i = 0; i < unused.size(); ++i)
-        if (i >= kSpare || unused[i]->unusedFrames > kMaxUnusedFrames) drop.push_back(unused[i]);
-    if (drop.empty()) return;
+        if (i >= kSpare || unused[i]->unusedFrames > kMaxUnusedFrames) unused[i]->unusedFrames = -1, any = true;
+    if (!any) return;
     groups_.erase(std::remove_if(groups_.begin(), groups_.end(),
                                  [&](const std::unique_ptr<Group>& g) {
-                                     if (std::find(drop.begin(), drop.end(), g.get()) == drop.end()) return false;
+                                     if (g->unusedFrames != -1) return false;
                                      release(*g);
                                      return true;
                                  }),

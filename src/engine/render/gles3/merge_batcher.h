@@ -94,6 +94,8 @@ private:
     // This frame's items by world matrix.
     std::vector<std::pair<const Mat4*, std::vector<const DrawItem*>>> byMatrix_;
     std::size_t usedLists_ = 0;
+    std::unordered_map<std::size_t, std::size_t> listOf_;  // kept between frames: no allocation per frame
+    std::vector<Group*> unused_;
     int builds_ = 0;
 };
 
