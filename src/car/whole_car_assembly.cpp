@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "car/car_power.h"
+#include "car/stand_in_car.h"
 #include "car/whole_car.h"
 #include "engine/core/log.h"
 #include "engine/resources/material.h"
@@ -68,20 +69,16 @@ void WholeCar::LoadCar(CarParameters& carPar) {
     sound = carPar.sound;
     isOponent = carPar.oponent;
 
-    // The model is checked before anything is made: a model that cannot be assembled
-    // leaves a car without a model (and without sound) rather than half a car.
+    // A model that is missing (the loader said so) or lacks a required child is replaced by
+    // the stand-in car, so the car can still be driven and the race finished.
     const std::string modelPath = bp.autoModelFileName(carPar.carID);
     std::shared_ptr<engine::Model> model;
     if (!modelPath.empty()) model = engine::Resources::load<engine::Model>(modelPath);
-    const char* missing = model ? missingChild(*model, carPar.active) : nullptr;
-    if (!model || missing) {
-        if (missing) engine::Log::error("Car model " + modelPath + " lacks the child " + missing + "; car not built");
-        if (Car) engine::destroyObject(Car);
-        forgetModelObjects();
-        fmz.releaseFMOD();
-        sound = false;
-        return;
+    if (const char* missing = model ? missingChild(*model, carPar.active) : nullptr) {
+        engine::Log::error("Car model " + modelPath + " lacks the child " + missing + "; a stand-in car is used");
+        model = nullptr;
     }
+    if (!model) model = standInCarModel();
 
     // A rebuilt car keeps no sound of the car it replaces.
     if (sound)

@@ -250,11 +250,6 @@ TEST_P(Assets, GameReachesTheShowroomAndFinishesARace) {
         EXPECT_FALSE(r.raced);
         return;
     }
-    if (path == "ASTON/ruvozar_VELTRA") {
-        // The car is not built without its model (by design of the car's assembly), so the
-        // race cannot be driven to the line: known, reported, not hidden.
-        GTEST_SKIP() << "the player's car model is needed to finish a race";
-    }
     EXPECT_TRUE(r.raced) << logText();
 }
 

@@ -322,18 +322,21 @@ TEST_F(Assembly, MissingDecalMaterialLeavesTheSlotEmpty) {
     EXPECT_EQ(decalSlot(car), decal(1));
 }
 
-// A model lacking a required child is not assembled: one line names the model and the
-// child, the previous car is gone, and the car steps on without a model.
-TEST_F(Assembly, ModelLackingARequiredChildGivesACarWithoutModel) {
+// A model lacking a required child gives way to the stand-in car: one line names the model
+// and the child, the previous car is gone, and the stand-in has every child the car looks up,
+// takes paint, sounds and drives like any car.
+TEST_F(Assembly, ModelLackingARequiredChildGivesTheStandInCar) {
     struct Row {
         const char* missing;
         bool race;
-        bool builds;
+        bool standIn;
     };
-    const Row rows[] = {{"plamen", false, false}, {"SASIJA", true, false}, {"stopsvjetlo", false, false},
-                        {"farsvjetlo", true, false}, {"RL", true, false}, {"FR", false, true}};
+    const Row rows[] = {{"plamen", false, true}, {"SASIJA", true, true}, {"stopsvjetlo", false, true},
+                        {"farsvjetlo", true, true}, {"RL", true, true}, {"FR", false, false}};
+    cw.addGround();
     for (const Row& r : rows) {
         cw.assets.writeCarModel(4, {r.missing});
+        engine::Resources::clearCache();
         engine::Log::clearCaptured();
         WholeCar car;
         CarParameters ok = playerRecord(0, r.race);
@@ -344,38 +347,46 @@ TEST_F(Assembly, ModelLackingARequiredChildGivesACarWithoutModel) {
         CarParameters p = playerRecord(4, r.race);
         p.sound = true;
         car.LoadCar(p);
-        if (r.builds) {
-            EXPECT_NE(car.Car, nullptr) << r.missing;
+        ASSERT_NE(car.Car, nullptr) << r.missing;
+        EXPECT_TRUE(previous->destroyed()) << r.missing;
+        EXPECT_EQ(car.Car->findChild("STAND_IN_CAR") != nullptr, r.standIn) << r.missing;
+        if (!r.standIn) {
             EXPECT_EQ(cw.harness->errorCount(), 0) << r.missing;
         } else {
-            EXPECT_EQ(car.Car, nullptr) << r.missing;
-            EXPECT_TRUE(previous->destroyed()) << r.missing;
             EXPECT_EQ(cw.harness->errorCount(), 1) << r.missing;
             EXPECT_EQ(engine::Log::countContaining("SLS/sls_fbx"), 1) << r.missing;
             EXPECT_EQ(engine::Log::countContaining(r.missing), 1) << r.missing;
-            EXPECT_FALSE(A::sound(car)) << r.missing;
-            // Restyling and stepping a car without a model are harmless.
+            EXPECT_TRUE(A::sound(car)) << r.missing;
+            for (const char* child : {"SASIJA", "stopsvjetlo", "farsvjetlo", "plamen"})
+                EXPECT_NE(car.Car->findChild(child), nullptr) << r.missing << " " << child;
+            EXPECT_FALSE(car.Car->findChild("plamen")->activeSelf()) << r.missing;
             car.setColor(Database::red, true);
+            EXPECT_EQ(bodyColor(car), vec(Database::red)) << r.missing;
             car.setDecal(3, true);
-            car.setSpoiler(2, true);
-            car.setBlower(true, true);
-            car.ResetVisualStyle(false);
-            car.gasON = true;
-            for (int i = 0; i < 20; ++i) car.UpdateCarTransform();
-            car.destroyCar();
+            EXPECT_EQ(decalSlot(car), decal(3)) << r.missing;
+            if (r.race) {
+                const engine::Vec3 start = car.Car->transform().position();
+                car.gasON = true;
+                car.shiftUP();
+                for (int i = 0; i < 100; ++i) car.UpdateCarTransform();
+                EXPECT_GT(glm::length(car.Car->transform().position() - start), 0.5f) << r.missing;
+            }
             EXPECT_EQ(cw.harness->errorCount(), 1) << r.missing;
         }
-        cw.world().destroy(car.Car);
+        car.destroyCar();
         cw.harness->runFrames(1);
     }
 }
 
-TEST_F(Assembly, MissingModelFileGivesACarWithoutModel) {
+TEST_F(Assembly, MissingModelFileGivesTheStandInCar) {
+    engine::Log::clearCaptured();
     WholeCar car;
     CarParameters p = playerRecord(7, true);  // no model written for car 7
     car.LoadCar(p);
-    EXPECT_EQ(car.Car, nullptr);
-    EXPECT_GE(cw.harness->errorCount() + engine::Log::count(engine::LogLevel::Warning), 1);
+    ASSERT_NE(car.Car, nullptr);
+    for (const char* child : {"FL", "FR", "RL", "RR", "SASIJA"}) EXPECT_NE(car.Car->findChild(child), nullptr) << child;
+    // The loader's line is the one line about it.
+    EXPECT_EQ(cw.harness->errorCount() + engine::Log::count(engine::LogLevel::Warning), 1);
     car.UpdateCarTransform();
 }
 
