@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
+#include <cstdint>
+
+#include <glm/gtc/constants.hpp>
 
 #include "engine/core/game_time.h"
 #include "engine/core/random.h"
@@ -82,14 +86,50 @@ void WholeCar::PauseGame(bool on) {
 
 void WholeCar::releaseFMOD() { fmz.releaseFMOD(); }
 
+namespace {
+// q turned about its own x axis by the rotation (c, s, 0, 0) (the cosine and sine of half
+// the angle): q * (c, s, 0, 0), written out without the zero terms.
+engine::Quat turnedAboutX(const engine::Quat& q, float c, float s) {
+    return engine::Quat(q.w * c - q.x * s, q.x * c + q.w * s, q.y * c + q.z * s, q.z * c - q.y * s);
+}
+bool sameBits(const engine::Quat& a, const engine::Quat& b) {
+    std::uint32_t diff = 0;
+    for (int i = 0; i < 4; ++i) diff |= std::bit_cast<std::uint32_t>(a[i]) ^ std::bit_cast<std::uint32_t>(b[i]);
+    return diff == 0;
+}
+}  // namespace
+
 void WholeCar::RotateWheels(float speed) {
     if (!fl || !fr || !rl || !rr) return;
+    engine::Transform* const wheels[4] = {&fl->transform(), &fr->transform(), &rl->transform(), &rr->transform()};
+    // All four turn by the same angle about their own x axis, so each wheel's rotation is the
+    // one it had when the spin began turned by the whole angle since: set directly from one
+    // sine and cosine a step, with nothing composed or normalised. A wheel whose rotation is
+    // not the one last given (a new model, or the first step) starts the spin from where it
+    // stands.
+    bool restart = !wheelsSpun;
+    for (int i = 0; i < 4; ++i) restart |= !sameBits(wheels[i]->localRotation(), wheelSpun[i]);
+    if (restart) {
+        for (int i = 0; i < 4; ++i) wheelStart[i] = glm::normalize(wheels[i]->localRotation());
+        wheelHalfTurn = 0.0f;
+        wheelsSpun = true;
+    }
     const float degrees = engine::Time::fixedDeltaTime() * speed * 100.0f;
-    // All four turn by the same angle about their own x axis: one rotation serves them all.
-    const engine::Quat turn = glm::angleAxis(glm::radians(degrees), engine::Vec3(1.0f, 0.0f, 0.0f));
-    for (engine::GameObject* w : {fl, fr, rl, rr}) {
-        engine::Transform& t = w->transform();
-        t.setLocalRotation(glm::normalize(t.localRotation() * turn));
+    // The half angle goes round once per two turns of the wheel: wrapping it there keeps the
+    // quaternion continuous (a wrap at one turn would flip its sign).
+    constexpr float kPeriod = 2.0f * glm::pi<float>();
+    float half = wheelHalfTurn + glm::radians(degrees) * 0.5f;
+    if (half >= kPeriod) half -= kPeriod;
+    else if (half < 0.0f) half += kPeriod;
+    if (!(half >= 0.0f && half < kPeriod)) {  // more than two turns in one step, or not finite
+        half = std::isfinite(half) ? std::fmod(half, kPeriod) : 0.0f;
+        if (half < 0.0f) half += kPeriod;
+    }
+    wheelHalfTurn = half;
+    const float c = std::cos(half), s = std::sin(half);
+    for (int i = 0; i < 4; ++i) {
+        wheelSpun[i] = turnedAboutX(wheelStart[i], c, s);
+        wheels[i]->setLocalRotation(wheelSpun[i]);
     }
 }
 
@@ -124,12 +164,15 @@ bool WholeCar::SmokeSquilingTyreTracksCondition() const { return (breaksON || ge
 
 void WholeCar::SmokeTracks(bool onoff) {
     // With the condition off the tracks only close their strip and never read the wheel
-    // positions, so the world positions are worked out only while squealing.
+    // positions, so the world positions are worked out only while squealing, and a strip
+    // already closed is not closed again.
     const engine::Vec3 unused(0.0f);
-    if (rl) trackLeft.TyreTracksRefresh(onoff ? rl->transform().position() : unused, onoff);
-    if (rr) trackRight.TyreTracksRefresh(onoff ? rr->transform().position() : unused, onoff);
+    if (rl && (onoff || trackLeftOpen)) trackLeft.TyreTracksRefresh(onoff ? rl->transform().position() : unused, onoff);
+    if (rr && (onoff || trackRightOpen)) trackRight.TyreTracksRefresh(onoff ? rr->transform().position() : unused, onoff);
+    if (rl) trackLeftOpen = onoff;
+    if (rr) trackRightOpen = onoff;
     if (tyreSmoke0 && tyreSmoke1) {
-        for (engine::GameObject* s : {tyreSmoke0, tyreSmoke1})
-            if (auto* e = s->getComponent<engine::ParticleEmitter>()) e->emitting = onoff;
+        if (auto* e = tyreSmoke0->getComponent<engine::ParticleEmitter>()) e->emitting = onoff;
+        if (auto* e = tyreSmoke1->getComponent<engine::ParticleEmitter>()) e->emitting = onoff;
     }
 }

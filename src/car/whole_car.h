@@ -3,6 +3,7 @@
 // drivetrain state that moves it. The owner calls UpdateCarTransform once per fixed step
 // and otherwise flips gasON and breaksON and asks for gear changes. The car moves only
 // along world z. Building and restyling the car are in whole_car_assembly.cpp.
+#include <array>
 #include <string>
 
 #include "car/air_resistance.h"
@@ -100,4 +101,14 @@ private:
     engine::GameObject* tyreSmoke0 = nullptr;
     engine::GameObject* tyreSmoke1 = nullptr;
     bool pause = false;
+
+    // Wheel spin (fl, fr, rl, rr): each wheel's rotation when the spin began, the rotation
+    // last given to it, and half the angle turned since, within one quaternion period.
+    std::array<engine::Quat, 4> wheelStart{};
+    std::array<engine::Quat, 4> wheelSpun{};
+    float wheelHalfTurn = 0.0f;
+    bool wheelsSpun = false;  // wheelSpun holds what the last step set
+    // False once a track's strip is closed and no mark has been laid since.
+    bool trackLeftOpen = true;
+    bool trackRightOpen = true;
 };

@@ -23,6 +23,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    if (!emitter_) emitter_ = c->asParticleEmitter();
     components_.push_back(std::move(c));
     if (world_) world_->enlist(*components_.back());
 }

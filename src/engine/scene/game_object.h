@@ -47,11 +47,11 @@ public:
     }
     template <class T>
     T* getComponent() const {
+        // The kinds looked up on every fixed step skip the dynamic cast (the emitter the list
+        // walk as well).
+        if constexpr (std::is_same_v<T, ParticleEmitter>) return emitter_;
         for (const auto& c : components_) {
-            // The kinds looked up on every fixed step skip the dynamic cast.
-            if constexpr (std::is_same_v<T, ParticleEmitter>) {
-                if (auto* t = c->asParticleEmitter()) return t;
-            } else if constexpr (std::is_same_v<T, MeshRenderer>) {
+            if constexpr (std::is_same_v<T, MeshRenderer>) {
                 if (auto* t = c->asMeshRenderer()) return t;
             } else if (auto* t = dynamic_cast<T*>(c.get())) {
                 return t;
@@ -82,6 +82,9 @@ private:
     std::uint64_t serial_ = 0;  // creation order within that world
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    // The first particle emitter attached, looked up on every fixed step; components are only
+    // ever added, so it stays the first one in the list.
+    ParticleEmitter* emitter_ = nullptr;
     bool active_ = true;
     bool persistent_ = false;
     bool destroyed_ = false;

@@ -38,7 +38,10 @@ public:
     Quat rotation() const;        // world rotation
     void setPosition(Vec3 world);
     void setRotation(Quat world);
-    void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+    void translate(Vec3 worldDelta) {
+        if (!parent_) localPosition_ += worldDelta;  // a root's local position is its world one
+        else setPosition(position() + worldDelta);
+    }
     // Rotates about an axis of the object's own frame by `degrees`.
     void rotateLocal(Vec3 axis, float degrees);
 
