@@ -92,10 +92,11 @@ namespace {
 engine::Quat turnedAboutX(const engine::Quat& q, float c, float s) {
     return engine::Quat(q.w * c - q.x * s, q.x * c + q.w * s, q.y * c + q.z * s, q.z * c - q.y * s);
 }
+// Bit for bit, as two 64-bit words.
 bool sameBits(const engine::Quat& a, const engine::Quat& b) {
-    std::uint32_t diff = 0;
-    for (int i = 0; i < 4; ++i) diff |= std::bit_cast<std::uint32_t>(a[i]) ^ std::bit_cast<std::uint32_t>(b[i]);
-    return diff == 0;
+    using Words = std::array<std::uint64_t, 2>;
+    const Words x = std::bit_cast<Words>(a), y = std::bit_cast<Words>(b);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 }  // namespace
 
@@ -128,8 +129,9 @@ void WholeCar::RotateWheels(float speed) {
     wheelHalfTurn = half;
     const float c = std::cos(half), s = std::sin(half);
     for (int i = 0; i < 4; ++i) {
-        wheelSpun[i] = turnedAboutX(wheelStart[i], c, s);
-        wheels[i]->setLocalRotation(wheelSpun[i]);
+        const engine::Quat spun = turnedAboutX(wheelStart[i], c, s);
+        wheels[i]->setLocalRotation(spun);
+        wheelSpun[i] = spun;
     }
 }
 
