@@ -1,8 +1,9 @@
 #include "car/whole_car.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include <glm/gtc/constants.hpp>
