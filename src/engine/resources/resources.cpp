@@ -190,11 +190,46 @@ std::string Resources::resolve(std::string_view path, std::string_view extension
 
 void Resources::clearCache() { state().cache.clear(); }
 
+namespace {
+// The picture named `texturePath` among a freshly decoded model's materials.
+std::shared_ptr<Texture> findModelPicture(const Model& model, const std::string& texturePath) {
+    for (const auto& entry : model.meshes)
+        for (const auto& material : entry.materials)
+            if (material && material->texture && material->texture->path == texturePath) return material->texture;
+    return nullptr;
+}
+}  // namespace
+
+bool Resources::reloadPixels(Texture& texture) {
+    // "model#picture" names a picture inside a model file; anything else is a .png of its own.
+    const std::size_t hash = texture.path.find('#');
+    const bool inModel = hash != std::string::npos;
+    const std::string source = inModel ? texture.path.substr(0, hash) : texture.path;
+    const std::string file = resolve(source, inModel ? kModel.extension : kTexture.extension);
+    std::vector<unsigned char> bytes;
+    std::shared_ptr<Texture> fresh;
+    if (!file.empty() && readFile(file, bytes)) {
+        if (!inModel) {
+            fresh = decodePng(bytes.data(), bytes.size(), source);
+        } else if (auto model = decodeGlb(bytes.data(), bytes.size(), source)) {
+            fresh = findModelPicture(*model, texture.path);
+        }
+    }
+    if (!fresh || fresh->width != texture.width || fresh->height != texture.height || !fresh->hasPixels()) {
+        Log::error("Resources: texture '" + texture.path + "' cannot be read again: " +
+                   (file.empty() ? std::string("its file is gone") : file + " no longer holds the same picture"));
+        return false;
+    }
+    texture.pixels = std::move(fresh->pixels);
+    return true;
+}
+
 template <>
 std::shared_ptr<Texture> Resources::load<Texture>(std::string_view path) {
     return loadCached<Texture>(path, kTexture, [](const std::vector<unsigned char>& b, std::string_view p, std::string& e) {
         auto t = decodePng(b.data(), b.size(), p);
         if (!t) e = "not a PNG picture";
+        else t->reloadable = true;
         return t;
     });
 }
@@ -204,6 +239,10 @@ std::shared_ptr<Model> Resources::load<Model>(std::string_view path) {
     return loadCached<Model>(path, kModel, [](const std::vector<unsigned char>& b, std::string_view p, std::string& e) {
         auto m = decodeGlb(b.data(), b.size(), p);
         if (!m) e = "not a glTF binary";
+        else
+            for (const auto& entry : m->meshes)
+                for (const auto& material : entry.materials)
+                    if (material && material->texture) material->texture->reloadable = true;
         return m;
     });
 }

@@ -36,6 +36,10 @@ public:
     // Full file path of `path` + `extension` in the first root that has it, or empty.
     static std::string resolve(std::string_view path, std::string_view extension);
     static void clearCache();
+    // Reads a loaded picture's pixels again from its file (a picture inside a model from the
+    // model's file), for a texture whose pixels were freed. False, with one log line, when the
+    // file is gone or no longer holds a picture of the same size.
+    static bool reloadPixels(Texture& texture);
 };
 
 template <> std::shared_ptr<Texture> Resources::load<Texture>(std::string_view path);

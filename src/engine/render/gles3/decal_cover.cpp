@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/resources/mesh.h"
+#include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
 
 namespace engine::gles3 {
@@ -55,17 +56,33 @@ int cellRanges(float a, float b, bool repeat, int out[2][2]) {
 }
 }  // namespace
 
-const DecalCover::Grid& DecalCover::grid(const std::shared_ptr<Texture>& picture) {
+const DecalCover::Grid* DecalCover::grid(const std::shared_ptr<Texture>& picture) {
+    auto found = grids_.find(picture.get());
+    if (found != grids_.end() && found->second.source.lock() == picture && found->second.version == picture->version)
+        return found->second.judged ? &found->second : nullptr;
     Grid& g = grids_[picture.get()];
-    if (g.source.lock() == picture && g.version == picture->version) return g;
     g.source = picture;
     g.version = picture->version;
+    g.judged = true;
+    // The renderer frees a loaded picture's pixels after uploading it: read them again.
+    const Texture* source = picture.get();
+    Texture reread;
+    if (!picture->hasPixels()) {
+        reread.path = picture->path;
+        reread.width = picture->width;
+        reread.height = picture->height;
+        if (!picture->reloadable || !Resources::reloadPixels(reread)) {
+            g.judged = false;
+            return nullptr;
+        }
+        source = &reread;
+    }
     constexpr int n = kGrid;
     std::vector<char> raw(n * n, 0);
-    const int w = picture->width, h = picture->height;
+    const int w = source->width, h = source->height;
     for (int y = 0; y < h; ++y) {
         const int cy = y * n / h;
-        const std::uint8_t* row = &picture->pixels[static_cast<std::size_t>(y) * w * 4];
+        const std::uint8_t* row = &source->pixels[static_cast<std::size_t>(y) * w * 4];
         for (int x = 0; x < w; ++x)
             if (row[x * 4 + 3] != 0) raw[cy * n + x * n / w] = 1;
     }
@@ -82,15 +99,13 @@ const DecalCover::Grid& DecalCover::grid(const std::shared_ptr<Texture>& picture
                     g.painted[yy * n + xx] = 1;
                 }
         }
-    return g;
+    return &g;
 }
 
 std::shared_ptr<Mesh> DecalCover::cover(const std::shared_ptr<Mesh>& mesh, int submesh,
                                         const std::shared_ptr<Texture>& picture, Vec2 tiling) {
     if (!mesh || submesh < 0 || submesh >= static_cast<int>(mesh->submeshes.size())) return mesh;
-    if (!picture || picture->width <= 0 || picture->height <= 0 ||
-        picture->pixels.size() < static_cast<std::size_t>(picture->width) * picture->height * 4 ||
-        mesh->uv.size() != mesh->vertices.size())
+    if (!picture || picture->width <= 0 || picture->height <= 0 || mesh->uv.size() != mesh->vertices.size())
         return mesh;
     auto& list = entries_[mesh.get()];
     for (Entry& e : list) {
@@ -100,6 +115,8 @@ std::shared_ptr<Mesh> DecalCover::cover(const std::shared_ptr<Mesh>& mesh, int s
         e.source.reset();  // stale: made again below
     }
     list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.source.expired(); }), list.end());
+    const Grid* g = grid(picture);
+    if (!g) return mesh;  // cannot be judged: the whole body
     Entry e;
     e.source = mesh;
     e.version = mesh->version;
@@ -107,8 +124,7 @@ std::shared_ptr<Mesh> DecalCover::cover(const std::shared_ptr<Mesh>& mesh, int s
     e.pictureVersion = picture->version;
     e.submesh = submesh;
     e.tiling = tiling;
-    const Grid& g = grid(picture);
-    e.covered = g.any ? build(*mesh, submesh, g, picture->repeat, tiling) : nullptr;
+    e.covered = g->any ? build(*mesh, submesh, *g, picture->repeat, tiling) : nullptr;
     ++builds_;
     list.push_back(e);
     return list.back().covered;

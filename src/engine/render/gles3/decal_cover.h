@@ -4,7 +4,9 @@
 // DecalCover keeps, per body mesh and decal picture, the body's triangles whose picture area
 // is not wholly clear, as a mesh of their own: same vertices, so the same depths as the body.
 // Which parts of a picture are clear comes from a coarse grid of its alpha, widened by one
-// cell so that filtering and the smaller mipmap pictures near a painted part keep it.
+// cell so that filtering and the smaller mipmap pictures near a painted part keep it. The grid
+// is made in the frame that first shows the decal, before the renderer frees the picture's
+// pixels; later it reads them again from the file if it must.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +38,7 @@ private:
         unsigned version = 0;
         std::vector<char> painted;  // kGrid x kGrid, widened
         bool any = false;
+        bool judged = true;  // false: the pixels could not be read (not tried again)
     };
     struct Entry {
         std::weak_ptr<Mesh> source;
@@ -46,7 +49,8 @@ private:
         Vec2 tiling{1.0f};
         std::shared_ptr<Mesh> covered;
     };
-    const Grid& grid(const std::shared_ptr<Texture>& picture);
+    // nullptr when the picture's pixels are gone and cannot be read again.
+    const Grid* grid(const std::shared_ptr<Texture>& picture);
     std::shared_ptr<Mesh> build(const Mesh& mesh, int submesh, const Grid& g, bool repeat, Vec2 tiling);
     std::unordered_map<const Texture*, Grid> grids_;
     std::unordered_map<const Mesh*, std::vector<Entry>> entries_;

@@ -55,6 +55,7 @@ void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<G
     height_ = height;
     scene_->draw(view, width, height, stats_);
     gui_->draw(gui, fontFile, fontFile == fontFile_ ? boldFontFile_ : std::string(), width, height, stats_);
+    cache_->releasePixels();  // the pictures uploaded in this frame are the driver's now
     if (++frames_ % 120 == 0) cache_->sweep();
     gles3::checkGl("frame");
 }

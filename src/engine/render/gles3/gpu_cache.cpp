@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/resources/mesh.h"
+#include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
 
 namespace engine::gles3 {
@@ -132,29 +133,60 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
 }
 
 GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
-    if (!tex || tex->width <= 0 || tex->height <= 0 ||
-        tex->pixels.size() < static_cast<std::size_t>(tex->width) * tex->height * 4)
-        return 0;
+    if (!tex || tex->width <= 0 || tex->height <= 0) return 0;
+    auto found = textures_.find(tex.get());
+    if (found != textures_.end() && found->second.source.lock() == tex && found->second.name &&
+        found->second.version == tex->version)
+        return found->second.name;  // the usual case: uploaded, whether or not our pixels are kept
+    if (!tex->hasPixels()) {
+        // Freed after an earlier upload (or never there): read again from the file, once.
+        if (found != textures_.end() && found->second.source.lock() == tex && found->second.failedVersion == tex->version)
+            return 0;
+        if (!tex->reloadable || !Resources::reloadPixels(*tex)) {
+            TextureEntry& e = textures_[tex.get()];
+            if (e.source.lock() != tex) {
+                if (e.name) glDeleteTextures(1, &e.name);
+                e = TextureEntry{};
+                e.source = tex;
+            }
+            e.failedVersion = tex->version;
+            return 0;
+        }
+    }
     TextureEntry& e = textures_[tex.get()];
     if (e.source.lock() != tex) {
         if (e.name) glDeleteTextures(1, &e.name);
-        e.name = 0;
+        e = TextureEntry{};
         e.source = tex;
         e.version = tex->version - 1;
     }
-    if (e.version != tex->version || !e.name) {
-        if (!e.name) glGenTextures(1, &e.name);
-        glBindTexture(GL_TEXTURE_2D, e.name);
-        uploadWithMipmaps(tex->width, tex->height, tex->pixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        const GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        e.version = tex->version;
-        ++uploads_;
-    }
+    if (!e.name) glGenTextures(1, &e.name);
+    glBindTexture(GL_TEXTURE_2D, e.name);
+    uploadWithMipmaps(tex->width, tex->height, tex->pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    e.version = tex->version;
+    e.failedVersion = 0;
+    ++uploads_;
+    if (tex->reloadable) uploadedPixels_.push_back(tex);
     return e.name;
+}
+
+void GpuCache::releasePixels() {
+    for (const auto& weak : uploadedPixels_) {
+        const std::shared_ptr<Texture> tex = weak.lock();
+        if (!tex) continue;
+        const auto it = textures_.find(tex.get());
+        // Only pixels the driver holds a copy of right now.
+        if (it == textures_.end() || it->second.source.lock() != tex || !it->second.name ||
+            it->second.version != tex->version)
+            continue;
+        std::vector<std::uint8_t>().swap(tex->pixels);
+    }
+    uploadedPixels_.clear();
 }
 
 GLuint GpuCache::white() {
@@ -191,6 +223,7 @@ void GpuCache::sweep() {
 void GpuCache::forgetAll() {
     meshes_.clear();
     textures_.clear();
+    uploadedPixels_.clear();
     white_ = 0;
 }
 

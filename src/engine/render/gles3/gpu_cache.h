@@ -2,6 +2,9 @@
 // GL copies of meshes and textures, uploaded on first use and again when the source's
 // `version` changes. Entries whose source is gone are freed by sweep(). After a context
 // loss, forgetAll() drops every GL name so that everything is uploaded again.
+// A picture read from an asset file holds its pixels twice once uploaded (ours and the
+// driver's); releasePixels() frees ours at the end of the frame that uploaded it, and they
+// are read again from the file when the picture must be uploaded anew.
 #include <GLES3/gl3.h>
 
 #include <cstdint>
@@ -35,6 +38,9 @@ public:
     // 0 when the texture is empty; a white texture is `white()`.
     GLuint texture(const std::shared_ptr<Texture>& texture);
     GLuint white();
+    // Frees the CPU pixels of the reloadable pictures uploaded since the last call (the
+    // frame's other readers, such as the decal cover, have had them by then).
+    void releasePixels();
     // Frees GL copies of meshes and textures nobody holds any more.
     void sweep();
     void forgetAll();  // the context is gone: drop names without deleting them
@@ -51,11 +57,13 @@ private:
         std::weak_ptr<Texture> source;
         unsigned version = 0;
         GLuint name = 0;
+        unsigned failedVersion = 0;  // its pixels could not be read again: not retried
     };
     static void upload(const Mesh& m, GpuMesh& g);
     static void release(GpuMesh& g);
     std::unordered_map<const Mesh*, MeshEntry> meshes_;
     std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::vector<std::weak_ptr<Texture>> uploadedPixels_;  // freed by releasePixels()
     GLuint white_ = 0;
     int uploads_ = 0;
 };
