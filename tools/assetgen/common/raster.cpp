@@ -82,6 +82,25 @@ void Image::dropShadow(float dx, float dy, int radius, float opacity) {
         for (int x = 0; x < w_; ++x) blend(x, y, picture[static_cast<std::size_t>(y) * w_ + x], 1.0f);
 }
 
+Image Image::halved() const {
+    Image out(std::max(1, w_ / 2), std::max(1, h_ / 2));
+    for (int y = 0; y < out.h_; ++y)
+        for (int x = 0; x < out.w_; ++x) {
+            const int x0 = std::min(2 * x, w_ - 1), x1 = std::min(2 * x + 1, w_ - 1);
+            const int y0 = std::min(2 * y, h_ - 1), y1 = std::min(2 * y + 1, h_ - 1);
+            const Color q[4] = {at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1)};
+            Color& c = out.at(x, y);
+            c = {0, 0, 0, 0};
+            for (const Color& p : q) {
+                c.r += p.r * 0.25f;
+                c.g += p.g * 0.25f;
+                c.b += p.b * 0.25f;
+                c.a += p.a * 0.25f;
+            }
+        }
+    return out;
+}
+
 std::vector<std::uint8_t> Image::encodePng() const {
     std::vector<std::uint8_t> rgba(px_.size() * 4);
     for (std::size_t i = 0; i < px_.size(); ++i) {

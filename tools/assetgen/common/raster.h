@@ -61,6 +61,10 @@ public:
     // Soft drop shadow of everything drawn so far: blurred alpha offset by (dx, dy), put under.
     void dropShadow(float dx, float dy, int radius, float opacity);
 
+    // Half the size each way, every 2x2 block averaged (the edge repeated on an odd side):
+    // drawn at twice the size for finer edges, a picture is stored at the size it is seen.
+    Image halved() const;
+
     std::vector<std::uint8_t> encodePng() const;
     bool save(const std::string& root, const std::string& relativePathWithoutExtension) const;
 

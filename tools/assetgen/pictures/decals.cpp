@@ -179,7 +179,10 @@ Image pinstripes() {  // 9: fine double pinstripes along the shoulders.
 bool writeDecalPictures(const std::string& root) {
     Image (*makers[10])() = {stripes, flames, numbers, checks, slashes, swoosh, hockey, tricolour, sponsors, pinstripes};
     bool ok = true;
-    for (int i = 0; i < 10; ++i) ok &= makers[i]().save(root, "DECALS/tex/decal" + std::to_string(i));
+    // Drawn at 1024 for clean edges, stored at 512: the showroom and the race show a decal at
+    // about that size or smaller, where the renderer would have used this half-size picture
+    // anyway, so the car looks the same for a quarter of the memory.
+    for (int i = 0; i < 10; ++i) ok &= makers[i]().halved().save(root, "DECALS/tex/decal" + std::to_string(i));
     return ok;
 }
 
