@@ -3,16 +3,21 @@
 // threads, e.g.
 //   LP_NUM_THREADS=15 build/release/bench/bench_platform_render
 //   LP_NUM_THREADS=2  build/release/bench/bench_platform_render
-// Counters: fps (frames per wall-clock second), cpu_ms (process CPU per frame, all threads),
-// draw_calls and triangles per frame. The marks lie in two 125 m strips behind the start line,
+// Counters: fps (frames per wall-clock second), median_ms (the median frame, steadier than
+// the mean on a shared machine), cpu_ms (process CPU per frame, all threads), draw_calls and
+// triangles per frame. The marks lie in two 125 m strips behind the start line,
 // in view (pixels to fill) or, for the cost of their number alone, out of view.
+// With DRAGRACE_BENCH_PICTURES=DIR each case writes its last frame there as PNG, to compare
+// the pictures of two builds.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -91,10 +96,14 @@ void runScene(benchmark::State& state, const std::string& scene, int marks, bool
     if (marks > 0) layMarks(marks, outOfView);
     for (int i = 0; i < 10; ++i) game.frame();
     long frames = 0, drawCalls = 0, triangles = 0;
+    std::vector<double> frameMs;
+    frameMs.reserve(static_cast<std::size_t>(state.max_iterations));
     const double cpu0 = cpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         game.frame();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         const auto s = game.engine->renderer().stats();
         drawCalls += s.drawCalls;
         triangles += s.triangles;
@@ -102,10 +111,16 @@ void runScene(benchmark::State& state, const std::string& scene, int marks, bool
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     state.counters["fps"] = frames / wall;
+    std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() / 2), frameMs.end());
+    if (!frameMs.empty()) state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["cpu_ms"] = 1000.0 * (cpuSeconds() - cpu0) / frames;
     state.counters["draw_calls"] = static_cast<double>(drawCalls) / frames;
     state.counters["triangles"] = static_cast<double>(triangles) / frames;
     const char* threads = std::getenv("LP_NUM_THREADS");
+    if (const char* dir = std::getenv("DRAGRACE_BENCH_PICTURES")) {
+        const std::string name = scene + "_marks" + std::to_string(marks) + (outOfView ? "_out_of_view" : "");
+        game.engine->renderer().screenshot(std::string(dir) + "/" + name + ".png");
+    }
     state.SetLabel(std::string(game.engine->world().activeSceneName()) + " 1280x720, LP_NUM_THREADS=" +
                    (threads ? threads : "default"));
 }

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/gles3/gpu_cache.h"
+#include "engine/render/gles3/mark_batcher.h"
 #include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
 #include "engine/scene/world.h"
@@ -184,6 +185,121 @@ TEST_F(Batching, TyreMarksOutOfViewCostNoDrawCall) {
     EXPECT_EQ(stats.drawCalls, 1 + 1);  // the runs in view lie together: one call
     EXPECT_GE(stats.objectsDrawn, 1000);
     EXPECT_LT(stats.objectsDrawn, 1000 + engine::gles3::MarkBatcher::kChunkMarks * 2);
+}
+
+// Tracks laid as the tyre tracks lay them: per wheel a first quad of no area, then each quad
+// starting on the last one's far edge, longer and longer as the car speeds up; two wheels
+// interleaved, one of them over a crest (its normals tilt).
+std::vector<std::shared_ptr<engine::Mesh>> layTracks(int perWheel) {
+    std::vector<std::shared_ptr<engine::Mesh>> marks;
+    Vec3 last[2][2];
+    float z[2] = {2.0f, 2.0f};
+    for (int step = 0; step < perWheel; ++step)
+        for (int w = 0; w < 2; ++w) {
+            const float x = w == 0 ? -0.6f : 0.6f;
+            const float y = w == 1 && z[w] > 8.0f ? 0.05f * (z[w] - 8.0f) : 0.0f;
+            const Vec3 a(x - 0.15f, y + 0.01f, z[w]), b(x + 0.15f, y + 0.01f, z[w]);
+            auto m = std::make_shared<engine::Mesh>();
+            if (step == 0) m->vertices = {b, a, a, b};
+            else m->vertices = {last[w][1], last[w][0], a, b};
+            last[w][0] = a;
+            last[w][1] = b;
+            m->setTriangles({0, 1, 2, 2, 3, 0});
+            m->uv = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+            m->recalculateNormals();
+            marks.push_back(m);
+            z[w] += 0.1f + 0.001f * static_cast<float>(step);
+        }
+    return marks;
+}
+
+// A picture that changes along v and is not symmetric in it, so a track whose texture
+// coordinate slipped by a part of a repeat would show.
+std::shared_ptr<engine::Texture> treadTexture() {
+    auto t = std::make_shared<engine::Texture>();
+    t->width = 4;
+    t->height = 16;
+    t->pixels.resize(4 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 4; ++x) {
+            unsigned char* p = &t->pixels[static_cast<std::size_t>(y * 4 + x) * 4];
+            p[0] = static_cast<unsigned char>(16 * y);
+            p[1] = static_cast<unsigned char>(x == 0 || x == 3 ? 0 : 255);
+            p[2] = static_cast<unsigned char>(255 - 16 * y);
+            p[3] = static_cast<unsigned char>(y < 3 ? 90 : 240);
+        }
+    return t;
+}
+
+TEST_F(Batching, TyreTracksBatchedLookAsDrawnOneByOne) {
+    constexpr int kPerWheel = 140;  // 280 marks: the tracks run across a chunk's end
+    const auto marks = layTracks(kPerWheel);
+    for (const bool repeats : {true, false}) {
+        auto tex = treadTexture();
+        tex->repeat = repeats;
+        auto markMaterial = [&] {
+            auto m = makeMaterial(Vec4(1, 1, 1, 0.85f));  // as the tyre tracks' material
+            m->texture = tex;
+            m->blend = engine::Material::Blend::Alpha;
+            m->glossiness = 0.05f;
+            m->doubleSided = true;
+            return m;
+        };
+        auto shared = markMaterial();
+        auto view = [&](bool oneMaterial) {
+            SceneView v = plainView();
+            v.cameras[0].position = Vec3(0, 1.5f, 0);
+            v.cameras[0].rotation = glm::angleAxis(glm::radians(20.0f), Vec3(1, 0, 0));
+            v.settings.fogDensity = 0.04f;
+            v.settings.fogColor = Vec3(0.6f, 0.6f, 0.7f);
+            DrawItem road;
+            road.mesh = std::make_shared<engine::Mesh>();
+            road.mesh->vertices = {{-5, 0, 0}, {5, 0, 0}, {5, 0, 30}, {-5, 0, 30}};
+            road.mesh->normals.assign(4, Vec3(0, 1, 0));
+            road.mesh->uv.assign(4, engine::Vec2(0));
+            road.mesh->submeshes.push_back({0, 1, 2, 2, 3, 0});
+            road.material = makeMaterial(Vec4(0.4f, 0.4f, 0.4f, 1));
+            road.material->doubleSided = true;
+            v.items.push_back(road);
+            for (const auto& m : marks) {
+                DrawItem it;
+                it.mesh = m;
+                it.material = oneMaterial ? shared : markMaterial();  // a material each: drawn one by one
+                v.items.push_back(it);
+            }
+            return v;
+        };
+        engine::gles3::GpuCache cache1;
+        engine::gles3::SceneDrawer together(cache1);
+        engine::RenderStats togetherStats;
+        together.draw(view(true), kWidth, kHeight, togetherStats);
+        const auto batched = readBack();
+        EXPECT_EQ(togetherStats.drawCalls, 1 + 1 + 1) << repeats;  // the road, the sky, the tracks
+        ASSERT_EQ(together.batcher().batches().size(), 1u);
+        const auto& batch = *together.batcher().batches().front();
+        // The quads of no area are left out; where the picture wraps, a quad that carries on
+        // its track adds two vertices instead of four.
+        EXPECT_EQ(batch.indices.size(), 6 * (marks.size() - 2)) << repeats;
+        if (repeats) EXPECT_LT(batch.vertices.size(), marks.size() * 5 / 2);
+        else EXPECT_EQ(batch.vertices.size(), marks.size() * 4);
+        writePng(batched, repeats ? "tracks_batched.png" : "tracks_batched_clamped.png");
+
+        engine::gles3::GpuCache cache2;
+        engine::gles3::SceneDrawer apart(cache2);
+        engine::RenderStats apartStats;
+        apart.draw(view(false), kWidth, kHeight, apartStats);
+        const auto single = readBack();
+        EXPECT_EQ(apartStats.drawCalls, 1 + 1 + static_cast<int>(marks.size())) << repeats;
+        EXPECT_LE(largestDifference(batched, single), 2) << repeats;
+
+        // And the tracks are there: dark-and-coloured on the grey road below the middle.
+        engine::gles3::GpuCache cache3;
+        engine::gles3::SceneDrawer bare(cache3);
+        SceneView road = view(true);
+        road.items.resize(1);
+        bare.draw(road, kWidth, kHeight, apartStats);
+        EXPECT_GT(largestDifference(batched, readBack()), 80) << repeats;
+    }
 }
 
 TEST_F(Batching, DecalIsDrawnOnlyOverThePartsItsPicturePaints) {

@@ -1,10 +1,13 @@
 #include "engine/render/gles3/mark_batcher.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
+#include "engine/resources/texture.h"
 
 namespace engine::gles3 {
 
@@ -21,8 +24,11 @@ MarkBatcher::~MarkBatcher() { destroyAll(); }
 void MarkBatcher::prepare(const std::vector<DrawItem>& items, std::vector<const DrawItem*>& rest) {
     // Few materials, many marks: a short list searched from the last one found.
     for (auto& g : groups_) g.members.clear();
+    groupOf_.resize(items.size());
     std::size_t last = 0;
-    for (const auto& it : items) {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const DrawItem& it = items[k];
+        groupOf_[k] = -1;
         if (!small(it)) continue;
         const Material* m = it.material.get();
         if (last >= groups_.size() || groups_[last].material != m) {
@@ -31,15 +37,13 @@ void MarkBatcher::prepare(const std::vector<DrawItem>& items, std::vector<const 
             if (last == groups_.size()) groups_.push_back({m, {}});
         }
         groups_[last].members.push_back(&it);
+        groupOf_[k] = static_cast<int>(last);
     }
-    auto batched = [&](const DrawItem& it) {
-        if (!small(it)) return false;
-        for (const auto& g : groups_)
-            if (g.material == it.material.get()) return g.members.size() >= static_cast<std::size_t>(kMinBatch);
-        return false;
-    };
-    for (const auto& it : items)
-        if (!batched(it)) rest.push_back(&it);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const int g = groupOf_[k];
+        if (g < 0 || groups_[static_cast<std::size_t>(g)].members.size() < static_cast<std::size_t>(kMinBatch))
+            rest.push_back(&items[k]);
+    }
     for (auto& b : batches_) b->usedThisFrame = false;
     for (const auto& g : groups_) {
         if (g.members.size() < static_cast<std::size_t>(kMinBatch)) continue;
@@ -72,31 +76,109 @@ MarkBatcher::Batch& MarkBatcher::batchFor(const std::shared_ptr<Material>& m) {
     return *batches_.back();
 }
 
+namespace {
+constexpr std::size_t kMaxEnds = 16;  // open tracks followed at once: four wheels of a few cars
+
+bool isIdentity(const Mat4& m) {
+    static const Mat4 identity(1.0f);
+    return std::memcmp(&m, &identity, sizeof(Mat4)) == 0;
+}
+
+std::int8_t packUnit(float x) { return static_cast<std::int8_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 127.0f)); }
+
+bool sameNormal(const MarkVertex& a, const MarkVertex& b) { return a.nx == b.nx && a.ny == b.ny && a.nz == b.nz; }
+
+bool samePlace(const MarkVertex& a, const MarkVertex& b) {
+    const float t = MarkBatcher::kJoinTolerance;
+    return std::abs(a.px - b.px) <= t && std::abs(a.py - b.py) <= t && std::abs(a.pz - b.pz) <= t;
+}
+
+// A quad as the tracks lay them: triangles 0 1 2 and 2 3 0, its first edge (0-1) across the
+// track at one texture row, its last edge 3-2.
+bool trackQuad(const Mesh& m) {
+    static const std::uint32_t kQuad[6] = {0, 1, 2, 2, 3, 0};
+    const auto& tri = m.submeshes[0];
+    return m.vertices.size() == 4 && m.uv.size() == 4 && tri.size() == 6 && std::equal(tri.begin(), tri.end(), kQuad) &&
+           m.uv[0].y == m.uv[1].y;
+}
+}  // namespace
+
 void MarkBatcher::append(Batch& b, const DrawItem& item) {
     const Mesh& m = *item.mesh;
-    const Mat4& model = item.model;
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-    const auto base = static_cast<std::uint32_t>(b.vertices.size());
     const std::size_t n = m.vertices.size();
     if (b.chunks.empty() || b.chunks.back().marks >= kChunkMarks) {
         b.chunks.emplace_back();
         b.chunks.back().firstIndex = b.indices.size();
+        b.ends.clear();  // tracks end with their chunk, whose bounds then hold all it draws
     }
     Batch::Chunk& chunk = b.chunks.back();
     ++chunk.marks;
+
+    const bool identity = isIdentity(item.model);  // marks are laid in world coordinates
+    const glm::mat3 normalMatrix = identity ? glm::mat3(1.0f) : glm::transpose(glm::inverse(glm::mat3(item.model)));
+    Vec3 pos[kMaxVertices];
+    MarkVertex out[kMaxVertices];
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec3 p = Vec3(model * Vec4(m.vertices[i], 1.0f));
-        chunk.lo = glm::min(chunk.lo, p);
-        chunk.hi = glm::max(chunk.hi, p);
-        const Vec3 nn = m.normals.size() == n ? normalMatrix * m.normals[i] : Vec3(0, 1, 0);
+        pos[i] = identity ? m.vertices[i] : Vec3(item.model * Vec4(m.vertices[i], 1.0f));
+        Vec3 nn = m.normals.size() == n ? normalMatrix * m.normals[i] : Vec3(0, 1, 0);
+        const float len = glm::length(nn);
+        nn = len > 1e-12f ? nn / len : Vec3(0, 1, 0);
         const Vec2 uv = m.uv.size() == n ? m.uv[i] : Vec2(0.0f);
-        b.vertices.push_back({p.x, p.y, p.z, nn.x, nn.y, nn.z, uv.x, uv.y});
+        out[i] = {pos[i].x, pos[i].y, pos[i].z, uv.x, uv.y, packUnit(nn.x), packUnit(nn.y), packUnit(nn.z), 0};
+    }
+
+    // Does it carry on a track? Then its first edge is that track's last one.
+    std::uint32_t index[kMaxVertices];
+    std::size_t shared = 0;
+    Batch::TrackEnd* joined = nullptr;
+    const bool quad = trackQuad(m);
+    if (quad && b.repeats) {
+        for (auto e = b.ends.rbegin(); e != b.ends.rend(); ++e) {
+            const MarkVertex& l = b.vertices[e->left];
+            const MarkVertex& r = b.vertices[e->right];
+            if (!samePlace(l, out[0]) || !samePlace(r, out[1]) || !sameNormal(l, out[0]) || !sameNormal(r, out[1]) ||
+                l.u != out[0].u || r.u != out[1].u || l.v != r.v)
+                continue;
+            const float shift = l.v - out[0].v;  // whole repeats: the same texels
+            if (shift != std::floor(shift) || std::max(out[2].v, out[3].v) + shift > kMaxRepeats) continue;
+            out[2].v += shift;
+            out[3].v += shift;
+            index[0] = e->left;
+            index[1] = e->right;
+            shared = 2;
+            joined = &*e;
+            break;
+        }
+    }
+    const auto base = static_cast<std::uint32_t>(b.vertices.size());
+    for (std::size_t i = shared; i < n; ++i) {
+        index[i] = base + static_cast<std::uint32_t>(i - shared);
+        b.vertices.push_back(out[i]);
+        chunk.lo = glm::min(chunk.lo, pos[i]);
+        chunk.hi = glm::max(chunk.hi, pos[i]);
     }
     const auto& tri = m.submeshes[0];
     const std::size_t whole = tri.size() - tri.size() % 3;
-    for (std::size_t i = 0; i < whole; ++i) b.indices.push_back(base + std::min<std::uint32_t>(tri[i], n - 1));
+    for (std::size_t i = 0; i < whole; i += 3) {
+        const std::size_t a = std::min<std::size_t>(tri[i], n - 1), c = std::min<std::size_t>(tri[i + 1], n - 1),
+                          d = std::min<std::size_t>(tri[i + 2], n - 1);
+        const Vec3 area = glm::cross(pos[c] - pos[a], pos[d] - pos[a]);
+        if (area.x == 0.0f && area.y == 0.0f && area.z == 0.0f) continue;  // covers no pixel
+        b.indices.push_back(index[a]);
+        b.indices.push_back(index[c]);
+        b.indices.push_back(index[d]);
+    }
     chunk.indexCount = b.indices.size() - chunk.firstIndex;
-    b.entries.push_back({&m, m.version, model});
+    b.entries.push_back({&m, m.version, item.model});
+    if (quad) {
+        const Batch::TrackEnd end{index[3], index[2]};
+        if (joined) {
+            *joined = end;
+        } else {
+            if (b.ends.size() >= kMaxEnds) b.ends.erase(b.ends.begin());
+            b.ends.push_back(end);
+        }
+    }
 }
 
 void MarkBatcher::fill(Batch& b, const std::vector<const DrawItem*>& members) {
@@ -111,9 +193,15 @@ void MarkBatcher::fill(Batch& b, const std::vector<const DrawItem*>& members) {
             break;
         ++same;
     }
-    if (same < b.entries.size()) {  // something changed in the middle: start over
+    // Tracks share vertices only where the picture wraps.
+    const Texture* picture = b.material->texture.get();
+    const bool repeats = !picture || picture->repeat;
+    if (b.entries.empty()) b.repeats = repeats;
+    if (same < b.entries.size() || repeats != b.repeats) {  // something changed: start over
+        b.repeats = repeats;
         b.entries.clear();
         b.chunks.clear();
+        b.ends.clear();
         b.vertices.clear();
         b.indices.clear();
         b.uploadedVertices = b.uploadedIndices = 0;
@@ -139,17 +227,22 @@ void MarkBatcher::upload(Batch& b) {
     if (grow) {
         b.vertexCapacity = std::max<std::size_t>(1024, b.vertices.size() * 2);
         b.indexCapacity = std::max<std::size_t>(1536, b.indices.size() * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertexCapacity * sizeof(Vertex)), nullptr,
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertexCapacity * sizeof(MarkVertex)), nullptr,
                      GL_DYNAMIC_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indexCapacity * sizeof(std::uint32_t)),
                      nullptr, GL_DYNAMIC_DRAW);
         b.uploadedVertices = b.uploadedIndices = 0;
-        bindVertexLayout();
-        glDisableVertexAttribArray(3);
+        const auto stride = static_cast<GLsizei>(sizeof(MarkVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MarkVertex, px)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MarkVertex, nx)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MarkVertex, u)));
     }
     if (b.vertices.size() > b.uploadedVertices) {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(b.uploadedVertices * sizeof(Vertex)),
-                        static_cast<GLsizeiptr>((b.vertices.size() - b.uploadedVertices) * sizeof(Vertex)),
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(b.uploadedVertices * sizeof(MarkVertex)),
+                        static_cast<GLsizeiptr>((b.vertices.size() - b.uploadedVertices) * sizeof(MarkVertex)),
                         b.vertices.data() + b.uploadedVertices);
         b.uploadedVertices = b.vertices.size();
     }

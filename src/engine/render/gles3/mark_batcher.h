@@ -3,6 +3,12 @@
 // step and wheel) into one dynamic buffer per material, drawn with a single call. Marks are
 // only ever added, so a frame whose list starts with last frame's list uploads just the new
 // ones; any other change rebuilds the batch.
+//
+// A mark that carries on the quad its wheel laid before it (its first edge lies on the other's
+// last edge) reuses that edge's two vertices, its texture coordinate along the track counted
+// on by whole repeats: the same picture from half the vertices. Triangles of no area (the
+// first quad of each track) are left out. The buffer holds what the marks' own shader reads:
+// position, texture coordinate and a normal in bytes.
 #include <GLES3/gl3.h>
 
 #include <cstdint>
@@ -14,18 +20,29 @@
 
 namespace engine::gles3 {
 
+struct MarkVertex {
+    float px, py, pz, u, v;
+    std::int8_t nx, ny, nz, pad;  // normalised to -1..1
+};
+static_assert(sizeof(MarkVertex) == 24, "MarkVertex is packed for the GPU");
+
 class MarkBatcher {
 public:
     // A material needs this many small meshes before it is batched.
     static constexpr int kMinBatch = 16;
     static constexpr std::size_t kMaxVertices = 32;  // "small"
     static constexpr int kChunkMarks = 256;
+    // Texture repeats along one track before its vertices are laid afresh, which keeps the
+    // coordinate small enough to sample exactly.
+    static constexpr float kMaxRepeats = 32.0f;
+    // How close (metres, per axis) a mark's first edge must lie to a track's last edge to join it.
+    static constexpr float kJoinTolerance = 1e-4f;
 
     struct Batch {
         std::shared_ptr<Material> material;
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::size_t vertexCapacity = 0, indexCapacity = 0;
-        std::vector<Vertex> vertices;         // CPU copy, re-uploaded when the buffer grows
+        std::vector<MarkVertex> vertices;  // CPU copy, re-uploaded when the buffer grows
         std::vector<std::uint32_t> indices;
         struct Entry {
             const Mesh* mesh;
@@ -41,6 +58,13 @@ public:
             Vec3 lo{1e30f}, hi{-1e30f};
         };
         std::vector<Chunk> chunks;
+        // The open ends of the tracks in the current chunk, newest last: the vertices of the
+        // last edge (`left` continues a quad's vertex 0, `right` its vertex 1).
+        struct TrackEnd {
+            std::uint32_t left, right;
+        };
+        std::vector<TrackEnd> ends;
+        bool repeats = true;  // the picture wraps, so tracks may share vertices
         int unusedFrames = 0;
         std::size_t uploadedVertices = 0, uploadedIndices = 0;
         bool usedThisFrame = false;
@@ -65,6 +89,7 @@ private:
         std::vector<const DrawItem*> members;
     };
     std::vector<Group> groups_;
+    std::vector<int> groupOf_;  // this frame's group of each item, -1 for none
     int rebuilds_ = 0;
 };
 

@@ -46,9 +46,16 @@ void SceneCollector::collect(const World& world, SceneView& out) {
     ++frames_;
     out.settings = world.settings();
     out.cameras.clear();
-    out.items.clear();
     out.particles.clear();
     out.sun.reset();
+    // Last frame's items are written over in place: a renderer that shows the same mesh and
+    // materials as before (thousands of tyre marks) then costs no reference counting.
+    std::size_t n = 0;
+    auto next = [&]() -> DrawItem& {
+        if (n < out.items.size()) return out.items[n++];
+        ++n;
+        return out.items.emplace_back();
+    };
     for (const MeshRenderer* r : world.meshRenderers()) {
         if (!r->mesh || r->mesh->submeshes.empty()) continue;
         const GameObject& o = *r->gameObject();
@@ -57,15 +64,17 @@ void SceneCollector::collect(const World& world, SceneView& out) {
         const int subs = static_cast<int>(r->mesh->submeshes.size());
         const int count = std::max<int>(subs, static_cast<int>(r->materials.size()));
         for (int i = 0; i < count; ++i) {
-            DrawItem& item = out.items.emplace_back();
+            DrawItem& item = next();
             item.mesh = r->mesh;
             item.submesh = std::min(i, subs - 1);
             if (i < static_cast<int>(r->materials.size())) item.material = r->materials[i];
+            else item.material.reset();
             item.model = model;
             item.lightProbe = r->useLightProbes;
             item.overlay = i >= subs;
         }
     }
+    out.items.resize(n);
     for (const Camera* cam : world.cameras()) {
         const GameObject& o = *cam->gameObject();
         if (!shown(o)) continue;

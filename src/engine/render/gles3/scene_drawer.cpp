@@ -63,6 +63,7 @@ SceneDrawer::~SceneDrawer() {
 void SceneDrawer::forgetAll() {
     lit_.forget();
     plain_.forget();
+    marks_.forget();
     sky_.forget();
     particles_.forget();
     emptyVao_ = particleVao_ = particleVbo_ = 0;
@@ -79,7 +80,7 @@ bool SceneDrawer::ensurePrograms() {
     const std::string sheen = std::string(kLitVertexSheen) + kLitVertex;
     const std::string plain = std::string(kLitVertexPlain) + kLitVertex;
     if (!lit_.build("lit", sheen.c_str(), kLitFragment) || !plain_.build("lit plain", plain.c_str(), kLitFragment) ||
-        !sky_.build("sky", kSkyVertex, kSkyFragment) ||
+        !marks_.build("marks", kMarkVertex, kMarkFragment) || !sky_.build("sky", kSkyVertex, kSkyFragment) ||
         !particles_.build("particles", kParticleVertex, kParticleFragment)) {
         programsFailed_ = true;  // logged once; the frame still gets its GUI
         return false;
@@ -306,6 +307,15 @@ void SceneDrawer::setCommonUniforms(const SceneView& view, const CameraFrame& ca
     Vec3 toLight = -sun.direction;
     toLight = glm::length(toLight) > 1e-6f ? glm::normalize(toLight) : Vec3(0, 1, 0);
     const Vec3 lightColor = sun.color * sun.intensity;
+    marks_.use();
+    glUniformMatrix4fv(marks_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
+    glUniform3fv(marks_.uniform("uLightDir"), 1, glm::value_ptr(toLight));
+    glUniform3fv(marks_.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(marks_.uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
+    glUniform3fv(marks_.uniform("uCameraPos"), 1, glm::value_ptr(cam.position));
+    glUniform3fv(marks_.uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
+    glUniform1f(marks_.uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
+    glUniform1i(marks_.uniform("uTexture"), 0);
     for (GlProgram* p : {&lit_, &plain_}) {
         p->use();
         glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
@@ -380,37 +390,35 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
 
 void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats) {
     const auto& batches = batcher_.batches();
-    if (batches.empty()) return;
-    GlProgram& lit = useLit(false);  // marks have no sheen
-    glDisable(GL_CULL_FACE);  // flat marks on the road, seen from above
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -1.0f);
+    bool started = false;
     for (const auto& bp : batches) {
         const auto& b = *bp;
         if (!b.usedThisFrame || b.indices.empty()) continue;
         const Material& m = *b.material;
         const bool blend = m.blend != Material::Blend::Opaque;
         if (blend != blendedOnes) continue;
+        if (!started) {  // the marks' own shader, its camera uniforms set in setCommonUniforms
+            started = true;
+            marks_.use();
+            currentLit_ = nullptr;
+            glDisable(GL_CULL_FACE);  // flat marks on the road, seen from above
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -1.0f);
+        }
         if (blend) {
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
             if (m.blend == Material::Blend::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         }
-        const Mat4 identity(1.0f);
-        const glm::mat3 normalMatrix(1.0f);
-        glUniformMatrix4fv(lit.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(identity));
-        glUniformMatrix3fv(lit.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform2fv(lit.uniform("uTiling"), 1, glm::value_ptr(m.tiling));
-        glUniform4fv(lit.uniform("uColor"), 1, glm::value_ptr(m.color));
-        glUniform1f(lit.uniform("uAlphaScale"), 1.0f);
-        glUniform1f(lit.uniform("uDoubleSided"), 1.0f);
-        glVertexAttrib4f(4, std::clamp(m.glossiness, 0.0f, 1.0f), 0.0f, m.unlit ? 1.0f : 0.0f, 0.0f);
+        glUniform2fv(marks_.uniform("uTiling"), 1, glm::value_ptr(m.tiling));
+        glUniform4fv(marks_.uniform("uColor"), 1, glm::value_ptr(m.color));
+        glUniform1f(marks_.uniform("uGloss"), std::clamp(m.glossiness, 0.0f, 1.0f));
+        glUniform1f(marks_.uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
         GLuint tex = cache_.texture(m.texture);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
         glBindVertexArray(b.vao);
-        glVertexAttrib4f(3, 1, 1, 1, 1);
         // Runs of marks in view; neighbouring runs lie next to each other in the buffer and
         // go in one call.
         std::size_t first = 0, count = 0;
@@ -438,7 +446,7 @@ void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderSt
             glDepthMask(GL_TRUE);
         }
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (started) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void SceneDrawer::drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {

@@ -51,7 +51,7 @@ private:
     DecalCover decals_;
     std::vector<DrawItem> decalItems_;  // this frame's decals, each over the part its picture paints
     long frames_ = 0;
-    GlProgram lit_, plain_, sky_, particles_;  // lit with and without the sky sheen
+    GlProgram lit_, plain_, marks_, sky_, particles_;  // lit with and without the sky sheen
     GlProgram* currentLit_ = nullptr;
     GLuint emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;

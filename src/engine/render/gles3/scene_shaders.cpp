@@ -85,6 +85,65 @@ void main() {
 }
 )";
 
+// Tyre marks: the lit shader's arithmetic for one flat, double-sided, unreflective surface
+// under uniforms, with the fog folded into one factor and one term per vertex, so the
+// rasteriser sets up and interpolates two colours and the texture coordinate, nothing more.
+// The coordinate along a track counts whole repeats, hence high precision for it.
+const char* const kMarkVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;  // world
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+uniform vec2 uTiling;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform float uGloss;
+uniform float uUnlit;
+out highp vec2 vUv;
+out vec3 vScale;  // times the texel
+out vec3 vAdd;    // then added
+void main() {
+    vUv = aUv * uTiling;
+    vec3 toEye = uCameraPos - aPosition;
+    float dist = length(toEye);
+    toEye /= max(dist, 1e-4);
+    vec3 light = vec3(1.0);
+    vec3 add = vec3(0.0);
+    if (uUnlit < 0.5) {
+        vec3 n = normalize(aNormal);
+        if (dot(n, toEye) < 0.0) n = -n;
+        float diffuse = max(dot(n, uLightDir), 0.0);
+        vec3 h = normalize(uLightDir + toEye);
+        light = uAmbient + uLightColor * diffuse;
+        add = uLightColor * (pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss);
+    }
+    float d = uFogDensity * dist;
+    float fog = clamp(exp(-d * d), 0.0, 1.0);
+    vScale = light * fog;
+    vAdd = add * fog + uFogColor * (1.0 - fog);
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kMarkFragment = R"(#version 300 es
+precision mediump float;
+in highp vec2 vUv;
+in vec3 vScale;
+in vec3 vAdd;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * texture(uTexture, vUv);
+    if (base.a < 0.004) discard;
+    fragColor = vec4(base.rgb * vScale + vAdd, base.a);
+}
+)";
+
 const char* const kSkyVertex = R"(#version 300 es
 out vec2 vNdc;
 void main() {

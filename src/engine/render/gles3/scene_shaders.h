@@ -7,6 +7,8 @@ extern const char* const kLitVertexSheen;
 extern const char* const kLitVertexPlain;
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
+extern const char* const kMarkVertex;
+extern const char* const kMarkFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kParticleVertex;
