@@ -4,6 +4,10 @@
 
 #include <stb_image_write.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/gui_drawer.h"
@@ -13,12 +17,28 @@
 
 namespace engine {
 
+namespace {
+// The software rasteriser allocates its textures, buffers and compiled shaders with malloc,
+// megabytes at a time, and frees many of them again (uploads, shader variants, rebuilt
+// batches). glibc raises its mmap and trim thresholds after each such free, so that later
+// big blocks land in the heap and stay resident once freed. Fixed thresholds keep blocks of
+// a quarter megabyte and more in their own mappings, returned whole when freed.
+void keepBigBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+    constexpr int kThreshold = 256 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kThreshold);
+    mallopt(M_TRIM_THRESHOLD, kThreshold);
+#endif
+}
+}  // namespace
+
 Gles3Renderer::Gles3Renderer()
     : cache_(std::make_unique<gles3::GpuCache>()),
       scene_(std::make_unique<gles3::SceneDrawer>(*cache_)),
       gui_(std::make_unique<gles3::GuiDrawer>(*cache_)),
       view_(std::make_unique<gles3::SceneView>()),
       collector_(std::make_unique<gles3::SceneCollector>()) {
+    keepBigBlocksOutOfTheHeap();
     auto text = [](GLenum e) {
         const GLubyte* s = glGetString(e);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/resources/mesh.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
@@ -176,6 +180,7 @@ GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
 }
 
 void GpuCache::releasePixels() {
+    bool freed = false;
     for (const auto& weak : uploadedPixels_) {
         const std::shared_ptr<Texture> tex = weak.lock();
         if (!tex) continue;
@@ -185,8 +190,14 @@ void GpuCache::releasePixels() {
             it->second.version != tex->version)
             continue;
         std::vector<std::uint8_t>().swap(tex->pixels);
+        freed = true;
     }
     uploadedPixels_.clear();
+#if defined(__GLIBC__)
+    // Freed pixels in the middle of the heap stay resident until the allocator is asked to
+    // hand the empty pages back.
+    if (freed) malloc_trim(0);
+#endif
 }
 
 GLuint GpuCache::white() {
