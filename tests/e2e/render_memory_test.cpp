@@ -1,8 +1,10 @@
 // Pictures read from asset files are held once: the renderer frees their pixels after the
 // upload and reads the file again when it needs them (a lost context, a decal's coverage).
-// Pictures made in code keep their pixels. A file gone by then is one log line.
+// Pictures made in code keep their pixels. A file gone by then is one log line. GUI pictures
+// drawn smaller than their size leave out the mipmap levels the rasteriser does not pick.
 #include <stb/stb_image_write.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +13,9 @@
 #include "engine/core/log.h"
 #include "engine/render/gles3/decal_cover.h"
 #include "engine/render/gles3/gles3_renderer.h"
+#include "engine/render/gles3/gpu_cache.h"
+#include "engine/render/gles3/gui_drawer.h"
+#include "engine/render/gles3/scene_drawer.h"
 #include "engine/resources/resources.h"
 #include "render_fixture.h"
 
@@ -175,6 +180,88 @@ TEST_F(LoadedPictures, DecalCoverReadsAFreedPictureAgainOrCoversTheWholeBody) {
     engine::gles3::DecalCover fresh;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(fresh.cover(body, 0, picture, Vec2(1.0f)), body);
     EXPECT_EQ(Log::countContaining("cannot be read again"), 1);
+}
+
+// A picture with detail at every level: one-texel stripes, a checker of 8, a red quarter.
+std::shared_ptr<Texture> detailedPicture(int w, int h) {
+    auto t = std::make_shared<Texture>();
+    t->width = w;
+    t->height = h;
+    t->pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &t->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = x < w / 2 && y < h / 2 ? 255 : static_cast<unsigned char>(x % 2 ? 200 : 20);
+            p[1] = static_cast<unsigned char>(((x / 8 + y / 8) % 2) ? 230 : 30);
+            p[2] = static_cast<unsigned char>(y * 255 / std::max(1, h - 1));
+            p[3] = 255;
+        }
+    return t;
+}
+
+class FlatPictures : public LoadedPictures {
+protected:
+    // The picture drawn in `r` (turned by `degrees` about its centre) over black, by a cache
+    // of its own; `wholeChainFirst` uploads every level first, as a 3-D surface would.
+    std::vector<unsigned char> drawn(const std::shared_ptr<Texture>& picture, engine::Rect r, float degrees,
+                                     engine::gles3::GpuCache& cache, bool wholeChainFirst) {
+        engine::gles3::SceneDrawer scene{cache};
+        engine::gles3::GuiDrawer gui{cache};
+        if (wholeChainFirst) cache.texture(picture);
+        engine::gles3::SceneView black;
+        black.settings.skyBottom = Vec3(0.0f);
+        engine::RenderStats stats;
+        scene.draw(black, kWidth, kHeight, stats);
+        engine::GuiRecord rec{engine::GuiRecord::Kind::Texture};
+        rec.rect = rec.localRect = r;
+        rec.texture = picture;
+        rec.scaleMode = engine::ScaleMode::StretchToFill;
+        const Vec3 pivot(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f);
+        rec.matrix = glm::translate(engine::Mat4(1.0f), pivot) *
+                     glm::rotate(engine::Mat4(1.0f), glm::radians(degrees), Vec3(0, 0, 1)) *
+                     glm::translate(engine::Mat4(1.0f), -pivot);
+        gui.draw({rec}, fontFile(), "", kWidth, kHeight, stats);
+        return readBack();
+    }
+};
+
+TEST_F(FlatPictures, DrawnSmallerTheyLeaveOutTheFinerLevelsAndLookTheSame) {
+    struct Case {
+        float size, degrees;
+        int level;  // the finest level sampling at that size picks
+    } cases[] = {{256, 0, 0}, {200, 0, 0}, {128, 0, 1}, {100, 0, 1}, {60, 0, 2}, {128, 30, 1}, {90, 45, 1}, {20, 0, 4}};
+    const auto picture = detailedPicture(256, 256);
+    for (const Case& c : cases) {
+        const engine::Rect r{10, 10, c.size, c.size};
+        engine::gles3::GpuCache whole, flat;
+        const auto expected = drawn(picture, r, c.degrees, whole, true);
+        EXPECT_EQ(drawn(picture, r, c.degrees, flat, false), expected) << c.size << " at " << c.degrees << " degrees";
+        EXPECT_EQ(engine::gles3::GpuCache::levelFor(256.0f / c.size), c.level) << c.size;
+        // Each level left out takes three quarters of what is left.
+        const double share = static_cast<double>(flat.textureBytes()) / static_cast<double>(whole.textureBytes());
+        EXPECT_NEAR(share, std::pow(0.25, c.level), 0.01) << c.size;
+    }
+}
+
+TEST_F(FlatPictures, DrawnLargerLaterTheFinerLevelsComeBackFromTheFile) {
+    writePicture("gui/sign", 128, 64);
+    auto picture = Resources::load<Texture>("gui/sign");
+    ASSERT_TRUE(picture);
+    auto kept = std::make_shared<Texture>(*picture);
+    kept->reloadable = false;
+    const engine::Rect small{10, 10, 32, 16}, large{10, 10, 128, 64};
+    engine::gles3::GpuCache cache, reference;
+    drawn(picture, small, 0, cache, false);
+    const std::size_t smallBytes = cache.textureBytes();
+    cache.releasePixels();
+    ASSERT_FALSE(picture->hasPixels());
+    EXPECT_EQ(drawn(picture, large, 0, cache, false), drawn(kept, large, 0, reference, true));
+    EXPECT_GT(cache.textureBytes(), smallBytes * 8);
+    // A 3-D surface needs every level too.
+    cache.releasePixels();
+    cache.texture(picture);
+    EXPECT_EQ(cache.textureBytes(), reference.textureBytes());
+    EXPECT_EQ(Log::count(engine::LogLevel::Error), 0);
 }
 
 }  // namespace

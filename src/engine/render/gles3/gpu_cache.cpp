@@ -1,6 +1,7 @@
 #include "engine/render/gles3/gpu_cache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #if defined(__GLIBC__)
@@ -24,11 +25,26 @@ void bindVertexLayout() {
 
 GpuCache::~GpuCache() { destroyAll(); }
 
+namespace {
+// Levels of a full mipmap chain, down to 1x1.
+int chainLevels(int w, int h) {
+    int levels = 1;
+    for (; w > 1 || h > 1; w = std::max(1, w / 2), h = std::max(1, h / 2)) ++levels;
+    return levels;
+}
+}  // namespace
+
 // The smaller pictures are averaged here, 2x2 texels into one (the edge texel repeated where a
 // side is odd): the software rasteriser's glGenerateMipmap compiles blit shaders at start-up.
-void uploadWithMipmaps(int width, int height, const std::uint8_t* pixels) {
+std::size_t uploadWithMipmaps(int width, int height, const std::uint8_t* pixels, int skip) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    std::size_t bytes = 0;
+    auto put = [&](int level, int w, int h, const std::uint8_t* data) {
+        if (level < skip) return;
+        glTexImage2D(GL_TEXTURE_2D, level - skip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        bytes += static_cast<std::size_t>(w) * h * 4;
+    };
+    put(0, width, height, pixels);
     std::vector<std::uint8_t> a, b;
     const std::uint8_t* src = pixels;
     int w = width, h = height;
@@ -46,12 +62,13 @@ void uploadWithMipmaps(int width, int height, const std::uint8_t* pixels) {
                     out[x * 4 + c] = static_cast<std::uint8_t>((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) / 4);
             }
         }
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, b.data());
+        put(level, nw, nh, b.data());
         a.swap(b);
         src = a.data();
         w = nw;
         h = nh;
     }
+    return bytes;
 }
 
 void GpuCache::release(GpuMesh& g) {
@@ -136,16 +153,29 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
     return &e.gpu;
 }
 
-GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
+GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) { return flatTexture(tex, 0.0f, true); }
+
+GLuint GpuCache::flatTexture(const std::shared_ptr<Texture>& tex, float shrink) { return flatTexture(tex, shrink, false); }
+
+int GpuCache::levelFor(float shrink) {
+    // Nearest-level sampling picks level ceil(lod + 1/2) - 1 above a lod of 1/2, level 0
+    // below; the margin keeps the finer level where a rounding could go either way.
+    if (!(shrink > 1.0f) || !std::isfinite(shrink)) return 0;
+    const float lod = std::log2(shrink) - 0.02f;
+    return lod <= 0.5f ? 0 : std::max(0, static_cast<int>(std::ceil(lod + 0.5f)) - 1);
+}
+
+GLuint GpuCache::flatTexture(const std::shared_ptr<Texture>& tex, float shrink, bool wholeChain) {
     if (!tex || tex->width <= 0 || tex->height <= 0) return 0;
+    const int skip = wholeChain ? 0 : std::min(levelFor(shrink), chainLevels(tex->width, tex->height) - 1);
     auto found = textures_.find(tex.get());
     if (found != textures_.end() && found->second.source.lock() == tex && found->second.name &&
-        found->second.version == tex->version)
+        found->second.version == tex->version && found->second.skipped <= skip)
         return found->second.name;  // the usual case: uploaded, whether or not our pixels are kept
     if (!tex->hasPixels()) {
         // Freed after an earlier upload (or never there): read again from the file, once.
         if (found != textures_.end() && found->second.source.lock() == tex && found->second.failedVersion == tex->version)
-            return 0;
+            return found->second.version == tex->version ? found->second.name : 0;  // a coarser copy or nothing
         if (!tex->reloadable || !Resources::reloadPixels(*tex)) {
             TextureEntry& e = textures_[tex.get()];
             if (e.source.lock() != tex) {
@@ -154,9 +184,13 @@ GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
                 e.source = tex;
             }
             e.failedVersion = tex->version;
-            return 0;
+            return e.version == tex->version ? e.name : 0;
         }
     }
+    return upload(tex, skip);
+}
+
+GLuint GpuCache::upload(const std::shared_ptr<Texture>& tex, int skip) {
     TextureEntry& e = textures_[tex.get()];
     if (e.source.lock() != tex) {
         if (e.name) glDeleteTextures(1, &e.name);
@@ -164,9 +198,12 @@ GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
         e.source = tex;
         e.version = tex->version - 1;
     }
+    // The name stays (quads batched with it this frame draw the new levels); every level is
+    // given anew and the range limited to them, so none is left from an earlier copy.
     if (!e.name) glGenTextures(1, &e.name);
     glBindTexture(GL_TEXTURE_2D, e.name);
-    uploadWithMipmaps(tex->width, tex->height, tex->pixels.data());
+    e.bytes = uploadWithMipmaps(tex->width, tex->height, tex->pixels.data(), skip);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, chainLevels(tex->width, tex->height) - 1 - skip);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -174,9 +211,17 @@ GLuint GpuCache::texture(const std::shared_ptr<Texture>& tex) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     e.version = tex->version;
     e.failedVersion = 0;
+    e.skipped = skip;
     ++uploads_;
     if (tex->reloadable) uploadedPixels_.push_back(tex);
     return e.name;
+}
+
+std::size_t GpuCache::textureBytes() const {
+    std::size_t total = 0;
+    for (const auto& [k, e] : textures_)
+        if (e.name) total += e.bytes;
+    return total;
 }
 
 void GpuCache::releasePixels() {

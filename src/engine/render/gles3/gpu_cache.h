@@ -37,6 +37,14 @@ public:
     const GpuMesh* mesh(const std::shared_ptr<Mesh>& mesh);
     // 0 when the texture is empty; a white texture is `white()`.
     GLuint texture(const std::shared_ptr<Texture>& texture);
+    // The same for a picture drawn flat on the screen at most `shrink` times smaller than its
+    // own size (texels per pixel): the mipmap levels finer than the one the rasteriser picks
+    // there are left out. Drawn larger later, it is uploaded again with what it then needs.
+    GLuint flatTexture(const std::shared_ptr<Texture>& texture, float shrink);
+    // The finest mipmap level that sampling at `shrink` texels per pixel uses (nearest level).
+    static int levelFor(float shrink);
+    // Bytes of picture memory the GL copies hold (every uploaded level).
+    std::size_t textureBytes() const;
     GLuint white();
     // Frees the CPU pixels of the reloadable pictures uploaded since the last call (the
     // frame's other readers, such as the decal cover, have had them by then).
@@ -58,7 +66,11 @@ private:
         unsigned version = 0;
         GLuint name = 0;
         unsigned failedVersion = 0;  // its pixels could not be read again: not retried
+        int skipped = 0;             // finest levels left out (flat pictures)
+        std::size_t bytes = 0;
     };
+    GLuint flatTexture(const std::shared_ptr<Texture>& tex, float shrink, bool wholeChain);
+    GLuint upload(const std::shared_ptr<Texture>& tex, int skip);
     static void upload(const Mesh& m, GpuMesh& g);
     static void release(GpuMesh& g);
     std::unordered_map<const Mesh*, MeshEntry> meshes_;
@@ -72,8 +84,9 @@ private:
 struct Vertex {
     float px, py, pz, nx, ny, nz, u, v;
 };
-// Uploads an RGBA8 picture with its whole mipmap chain to the bound 2-D texture.
-void uploadWithMipmaps(int width, int height, const std::uint8_t* pixels);
+// Uploads an RGBA8 picture with its mipmap chain to the bound 2-D texture, leaving out the
+// `skip` finest levels (level `skip` becomes level 0). Returns the bytes uploaded.
+std::size_t uploadWithMipmaps(int width, int height, const std::uint8_t* pixels, int skip = 0);
 // Binds attributes 0..2 of the interleaved Vertex layout on the bound VAO and ARRAY_BUFFER.
 void bindVertexLayout();
 

@@ -37,6 +37,14 @@ void main() {
 }
 )";
 
+// How much the GUI matrix stretches a length at most (its largest singular value in the plane).
+float largestStretch(const Mat4& m) {
+    const float a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
+    const float sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const float s = std::sqrt(std::max(0.0f, 0.5f * (sum + std::sqrt(std::max(0.0f, sum * sum - 4.0f * det * det)))));
+    return s > 1e-6f ? s : 1e-6f;
+}
+
 const StyleState& stateOf(const GuiRecord& rec) {
     const Style& s = *rec.style;
     if (rec.activeState) return s.active;
@@ -234,9 +242,7 @@ void GuiDrawer::drawNineSlice(const GuiRecord& rec, const Rect& r, const std::sh
 
 void GuiDrawer::drawImage(const GuiRecord& rec, const Rect& r, const std::shared_ptr<Texture>& tex, ScaleMode mode,
                           Vec4 tint, bool blend) {
-    const GLuint name = cache_.texture(tex);
-    if (!name || r.width <= 0 || r.height <= 0) return;
-    use(name, Mode::Rgba, blend);
+    if (!tex || tex->width <= 0 || tex->height <= 0 || r.width <= 0 || r.height <= 0) return;
     const float imageAspect = static_cast<float>(tex->width) / static_cast<float>(tex->height);
     const float rectAspect = r.width / r.height;
     float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
@@ -262,6 +268,12 @@ void GuiDrawer::drawImage(const GuiRecord& rec, const Rect& r, const std::shared
             v1 = v0 + f;
         }
     }
+    // Texels per screen pixel at the least: the picture's levels finer than that stay out.
+    const float shrink = std::max((u1 - u0) * tex->width / (x1 - x0), (v1 - v0) * tex->height / (y1 - y0)) /
+                         largestStretch(rec.matrix);
+    const GLuint name = cache_.flatTexture(tex, shrink);
+    if (!name) return;
+    use(name, Mode::Rgba, blend);
     quad(rec.matrix, x0, y0, x1, y1, u0, v0, u1, v1, tint);
 }
 
