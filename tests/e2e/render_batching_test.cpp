@@ -182,7 +182,9 @@ TEST_F(Batching, TyreMarksOutOfViewCostNoDrawCall) {
     lay(both, -60.0f, 3000);
     lay(both, 2.0f, 1000);  // and 2 m to 12 m in front
     draw(both);
-    EXPECT_EQ(stats.drawCalls, 1 + 1);  // the runs in view lie together: one call
+    // The runs in view lie together: one call, or two where the far ones are drawn coarse.
+    EXPECT_LE(stats.drawCalls, 1 + 2);
+    EXPECT_GE(stats.drawCalls, 1 + 1);
     EXPECT_GE(stats.objectsDrawn, 1000);
     EXPECT_LT(stats.objectsDrawn, 1000 + engine::gles3::MarkBatcher::kChunkMarks * 2);
 }
@@ -190,17 +192,17 @@ TEST_F(Batching, TyreMarksOutOfViewCostNoDrawCall) {
 // Tracks laid as the tyre tracks lay them: per wheel a first quad of no area, then each quad
 // starting on the last one's far edge, longer and longer as the car speeds up; two wheels
 // interleaved, one of them over a crest (its normals tilt).
-std::vector<std::shared_ptr<engine::Mesh>> layTracks(int perWheel) {
+std::vector<std::shared_ptr<engine::Mesh>> layTracks(int perWheel, float step = 0.1f, float speedUp = 0.001f) {
     std::vector<std::shared_ptr<engine::Mesh>> marks;
     Vec3 last[2][2];
     float z[2] = {2.0f, 2.0f};
-    for (int step = 0; step < perWheel; ++step)
+    for (int i = 0; i < perWheel; ++i)
         for (int w = 0; w < 2; ++w) {
             const float x = w == 0 ? -0.6f : 0.6f;
-            const float y = w == 1 && z[w] > 8.0f ? 0.05f * (z[w] - 8.0f) : 0.0f;
+            const float y = w == 1 && z[w] > 4.0f ? 0.05f * (z[w] - 4.0f) : 0.0f;
             const Vec3 a(x - 0.15f, y + 0.01f, z[w]), b(x + 0.15f, y + 0.01f, z[w]);
             auto m = std::make_shared<engine::Mesh>();
-            if (step == 0) m->vertices = {b, a, a, b};
+            if (i == 0) m->vertices = {b, a, a, b};
             else m->vertices = {last[w][1], last[w][0], a, b};
             last[w][0] = a;
             last[w][1] = b;
@@ -208,7 +210,7 @@ std::vector<std::shared_ptr<engine::Mesh>> layTracks(int perWheel) {
             m->uv = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
             m->recalculateNormals();
             marks.push_back(m);
-            z[w] += 0.1f + 0.001f * static_cast<float>(step);
+            z[w] += step + speedUp * static_cast<float>(i);
         }
     return marks;
 }
@@ -246,22 +248,25 @@ TEST_F(Batching, TyreTracksBatchedLookAsDrawnOneByOne) {
             return m;
         };
         auto shared = markMaterial();
-        auto view = [&](bool oneMaterial) {
+        // From far away through a long lens: short quads, each under a pixel long.
+        const auto farMarks = layTracks(kPerWheel, 0.02f, 0.00002f);
+        auto view = [&](bool oneMaterial, bool far = false) {
             SceneView v = plainView();
-            v.cameras[0].position = Vec3(0, 1.5f, 0);
-            v.cameras[0].rotation = glm::angleAxis(glm::radians(20.0f), Vec3(1, 0, 0));
-            v.settings.fogDensity = 0.04f;
+            v.cameras[0].position = far ? Vec3(0, 4.0f, -25.0f) : Vec3(0, 1.5f, 0);
+            v.cameras[0].rotation = glm::angleAxis(glm::radians(far ? 8.0f : 20.0f), Vec3(1, 0, 0));
+            if (far) v.cameras[0].fieldOfView = 20.0f;
+            v.settings.fogDensity = far ? 0.004f : 0.04f;
             v.settings.fogColor = Vec3(0.6f, 0.6f, 0.7f);
             DrawItem road;
             road.mesh = std::make_shared<engine::Mesh>();
-            road.mesh->vertices = {{-5, 0, 0}, {5, 0, 0}, {5, 0, 30}, {-5, 0, 30}};
+            road.mesh->vertices = {{-5, 0, -120}, {5, 0, -120}, {5, 0, 30}, {-5, 0, 30}};
             road.mesh->normals.assign(4, Vec3(0, 1, 0));
             road.mesh->uv.assign(4, engine::Vec2(0));
             road.mesh->submeshes.push_back({0, 1, 2, 2, 3, 0});
             road.material = makeMaterial(Vec4(0.4f, 0.4f, 0.4f, 1));
             road.material->doubleSided = true;
             v.items.push_back(road);
-            for (const auto& m : marks) {
+            for (const auto& m : far ? farMarks : marks) {
                 DrawItem it;
                 it.mesh = m;
                 it.material = oneMaterial ? shared : markMaterial();  // a material each: drawn one by one
@@ -291,6 +296,26 @@ TEST_F(Batching, TyreTracksBatchedLookAsDrawnOneByOne) {
         const auto single = readBack();
         EXPECT_EQ(apartStats.drawCalls, 1 + 1 + static_cast<int>(marks.size())) << repeats;
         EXPECT_LE(largestDifference(batched, single), 2) << repeats;
+
+        // Seen from far enough each quad looks under a pixel long: the straight runs are drawn
+        // as single quads, and the picture stays the same.
+        engine::gles3::GpuCache cache4, cache5;
+        engine::gles3::SceneDrawer farTogether(cache4), farApart(cache5);
+        engine::RenderStats farStats;
+        farTogether.draw(view(true, true), kWidth, kHeight, farStats);
+        const auto farBatched = readBack();
+        if (repeats) {
+            EXPECT_LT(farStats.triangles, 2 + static_cast<int>(marks.size()) / 2);
+        }
+        farApart.draw(view(false, true), kWidth, kHeight, apartStats);
+        EXPECT_LE(largestDifference(farBatched, readBack()), 2) << repeats;
+        writePng(farBatched, repeats ? "tracks_far.png" : "tracks_far_clamped.png");
+        SceneView farRoad = view(true, true);
+        farRoad.items.resize(1);
+        engine::gles3::GpuCache cache6;
+        engine::gles3::SceneDrawer farBare(cache6);
+        farBare.draw(farRoad, kWidth, kHeight, apartStats);
+        EXPECT_GT(largestDifference(farBatched, readBack()), 8) << repeats;  // the tracks show, small and grey
 
         // And the tracks are there: dark-and-coloured on the grey road below the middle.
         engine::gles3::GpuCache cache3;

@@ -233,7 +233,9 @@ TEST_F(SceneDrawing, ManyMarksSharingAMaterialCostOneDrawCall) {
     addMarks(10, 2000);
     auto px = draw(v);
     EXPECT_EQ(fewCalls, 1 + 10);     // the sky, then ten marks one by one
-    EXPECT_EQ(stats.drawCalls, 1 + 1);  // the sky, then one batch of 2000
+    // The sky, then one batch of 2000: its near marks in one call, the far ones (whole runs as
+    // single quads) in another.
+    EXPECT_LE(stats.drawCalls, 1 + 2);
     const int rebuilds = scene.batcher().rebuilds();
     addMarks(2000, 2100);  // marks are only added: the batch grows without a rebuild
     draw(v);

@@ -61,6 +61,7 @@ void MarkBatcher::prepare(const std::vector<DrawItem>& items, std::vector<const 
             if (b.vao) glDeleteVertexArrays(1, &b.vao);
             if (b.vbo) glDeleteBuffers(1, &b.vbo);
             if (b.ibo) glDeleteBuffers(1, &b.ibo);
+            if (b.coarseIbo) glDeleteBuffers(1, &b.coarseIbo);
             it = batches_.erase(it);
         } else {
             ++it;
@@ -109,6 +110,7 @@ void MarkBatcher::append(Batch& b, const DrawItem& item) {
     if (b.chunks.empty() || b.chunks.back().marks >= kChunkMarks) {
         b.chunks.emplace_back();
         b.chunks.back().firstIndex = b.indices.size();
+        b.chunks.back().firstCoarse = b.coarse.size();
         b.ends.clear();  // tracks end with their chunk, whose bounds then hold all it draws
     }
     Batch::Chunk& chunk = b.chunks.back();
@@ -159,6 +161,7 @@ void MarkBatcher::append(Batch& b, const DrawItem& item) {
     }
     const auto& tri = m.submeshes[0];
     const std::size_t whole = tri.size() - tri.size() % 3;
+    const std::size_t before = b.indices.size();
     for (std::size_t i = 0; i < whole; i += 3) {
         const std::size_t a = std::min<std::size_t>(tri[i], n - 1), c = std::min<std::size_t>(tri[i + 1], n - 1),
                           d = std::min<std::size_t>(tri[i + 2], n - 1);
@@ -168,10 +171,37 @@ void MarkBatcher::append(Batch& b, const DrawItem& item) {
         b.indices.push_back(index[c]);
         b.indices.push_back(index[d]);
     }
+    const std::size_t added = b.indices.size() - before;
     chunk.indexCount = b.indices.size() - chunk.firstIndex;
     b.entries.push_back({&m, m.version, item.model});
+
+    // The coarse list: a quad that goes straight on from its track's last run lengthens that
+    // run's quad; anything else goes in as it is.
+    bool lengthened = false;
     if (quad) {
-        const Batch::TrackEnd end{index[3], index[2]};
+        const Vec3 along = pos[3] - pos[0];
+        const float length = glm::length(along);
+        const Vec3 direction = length > 0.0f ? along / length : Vec3(0.0f);
+        // Whole, and its last edge the first one moved along the track: one quad with the next.
+        const bool straight =
+            added == 6 && length > 0.0f && glm::length((pos[2] - pos[3]) - (pos[1] - pos[0])) <= kJoinTolerance;
+        if (added > 0) chunk.longest = std::max(chunk.longest, length);
+        Batch::TrackEnd end{index[3], index[2]};
+        if (joined) end = {index[3], index[2], joined->run, joined->runQuads, joined->runDirection};
+        if (straight && joined && joined->run != SIZE_MAX && joined->runQuads < kRunQuads &&
+            glm::dot(direction, joined->runDirection) > 0.0f &&
+            glm::length(glm::cross(direction, joined->runDirection)) < 1e-3f) {
+            std::uint32_t* q = &b.coarse[joined->run];  // {l0, r0, right, right, left, l0}
+            q[2] = q[3] = index[2];
+            q[4] = index[3];
+            b.coarseChangedFrom = std::min(b.coarseChangedFrom, joined->run);
+            ++end.runQuads;
+            lengthened = true;
+        } else if (added > 0) {  // a new run starts here; a bent or broken quad stays on its own
+            end.run = b.coarse.size();
+            end.runQuads = straight ? 1 : kRunQuads;
+            end.runDirection = direction;
+        }  // no area: the run carries on past it
         if (joined) {
             *joined = end;
         } else {
@@ -179,6 +209,8 @@ void MarkBatcher::append(Batch& b, const DrawItem& item) {
             b.ends.push_back(end);
         }
     }
+    if (!lengthened) b.coarse.insert(b.coarse.end(), b.indices.begin() + static_cast<long>(before), b.indices.end());
+    chunk.coarseCount = b.coarse.size() - chunk.firstCoarse;
 }
 
 void MarkBatcher::fill(Batch& b, const std::vector<const DrawItem*>& members) {
@@ -204,7 +236,9 @@ void MarkBatcher::fill(Batch& b, const std::vector<const DrawItem*>& members) {
         b.ends.clear();
         b.vertices.clear();
         b.indices.clear();
-        b.uploadedVertices = b.uploadedIndices = 0;
+        b.coarse.clear();
+        b.uploadedVertices = b.uploadedIndices = b.uploadedCoarse = 0;
+        b.coarseChangedFrom = SIZE_MAX;
         same = 0;
         ++rebuilds_;
     }
@@ -217,8 +251,9 @@ void MarkBatcher::upload(Batch& b) {
         glGenVertexArrays(1, &b.vao);
         glGenBuffers(1, &b.vbo);
         glGenBuffers(1, &b.ibo);
-        b.vertexCapacity = b.indexCapacity = 0;
-        b.uploadedVertices = b.uploadedIndices = 0;
+        glGenBuffers(1, &b.coarseIbo);
+        b.vertexCapacity = b.indexCapacity = b.coarseCapacity = 0;
+        b.uploadedVertices = b.uploadedIndices = b.uploadedCoarse = 0;
     }
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
@@ -252,14 +287,30 @@ void MarkBatcher::upload(Batch& b) {
                         b.indices.data() + b.uploadedIndices);
         b.uploadedIndices = b.indices.size();
     }
+    // The coarse list, bound to the array's element slot only while drawn from.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.coarseIbo);
+    if (b.coarse.size() > b.coarseCapacity) {
+        b.coarseCapacity = std::max<std::size_t>(1536, b.coarse.size() * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.coarseCapacity * sizeof(std::uint32_t)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        b.uploadedCoarse = 0;
+    }
+    const std::size_t from = std::min(b.uploadedCoarse, b.coarseChangedFrom);
+    if (b.coarse.size() > from) {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(from * sizeof(std::uint32_t)),
+                        static_cast<GLsizeiptr>((b.coarse.size() - from) * sizeof(std::uint32_t)), b.coarse.data() + from);
+    }
+    b.uploadedCoarse = b.coarse.size();
+    b.coarseChangedFrom = SIZE_MAX;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBindVertexArray(0);
 }
 
 void MarkBatcher::forgetAll() {
     for (auto& b : batches_) {
-        b->vao = b->vbo = b->ibo = 0;
-        b->vertexCapacity = b->indexCapacity = 0;
-        b->uploadedVertices = b->uploadedIndices = 0;
+        b->vao = b->vbo = b->ibo = b->coarseIbo = 0;
+        b->vertexCapacity = b->indexCapacity = b->coarseCapacity = 0;
+        b->uploadedVertices = b->uploadedIndices = b->uploadedCoarse = 0;
     }
 }
 
@@ -268,6 +319,7 @@ void MarkBatcher::destroyAll() {
         if (b->vao) glDeleteVertexArrays(1, &b->vao);
         if (b->vbo) glDeleteBuffers(1, &b->vbo);
         if (b->ibo) glDeleteBuffers(1, &b->ibo);
+        if (b->coarseIbo) glDeleteBuffers(1, &b->coarseIbo);
     }
     batches_.clear();
 }

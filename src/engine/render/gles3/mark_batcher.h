@@ -9,9 +9,15 @@
 // on by whole repeats: the same picture from half the vertices. Triangles of no area (the
 // first quad of each track) are left out. The buffer holds what the marks' own shader reads:
 // position, texture coordinate and a normal in bytes.
+//
+// A second, coarse index list draws each straight run of up to kRunQuads quads of a track as
+// one quad. A chunk so far away that each of its quads looks under a pixel long is drawn from
+// it: there the picture's whole length along the track falls within a pixel, so the texture
+// is sampled at its one-texel level either way and the picture is the same.
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -37,6 +43,7 @@ public:
     static constexpr float kMaxRepeats = 32.0f;
     // How close (metres, per axis) a mark's first edge must lie to a track's last edge to join it.
     static constexpr float kJoinTolerance = 1e-4f;
+    static constexpr int kRunQuads = 16;
 
     struct Batch {
         std::shared_ptr<Material> material;
@@ -44,6 +51,10 @@ public:
         std::size_t vertexCapacity = 0, indexCapacity = 0;
         std::vector<MarkVertex> vertices;  // CPU copy, re-uploaded when the buffer grows
         std::vector<std::uint32_t> indices;
+        std::vector<std::uint32_t> coarse;  // the same marks, straight runs as one quad
+        GLuint coarseIbo = 0;
+        std::size_t coarseCapacity = 0, uploadedCoarse = 0;
+        std::size_t coarseChangedFrom = SIZE_MAX;  // a run grew: re-upload from here
         struct Entry {
             const Mesh* mesh;
             unsigned version;
@@ -54,6 +65,8 @@ public:
         // with their world bounds: a camera draws only the runs it can see.
         struct Chunk {
             std::size_t firstIndex = 0, indexCount = 0;
+            std::size_t firstCoarse = 0, coarseCount = 0;
+            float longest = 0.0f;  // the longest quad along its track, metres
             int marks = 0;
             Vec3 lo{1e30f}, hi{-1e30f};
         };
@@ -62,6 +75,9 @@ public:
         // last edge (`left` continues a quad's vertex 0, `right` its vertex 1).
         struct TrackEnd {
             std::uint32_t left, right;
+            std::size_t run = SIZE_MAX;  // where the track's last run lies in `coarse`
+            int runQuads = 0;
+            Vec3 runDirection{0.0f};
         };
         std::vector<TrackEnd> ends;
         bool repeats = true;  // the picture wraps, so tracks may share vertices

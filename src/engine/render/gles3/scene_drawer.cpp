@@ -10,6 +10,7 @@
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
 #include "engine/resources/particle_effect.h"
+#include "engine/resources/texture.h"
 
 namespace engine::gles3 {
 
@@ -17,6 +18,7 @@ struct SceneDrawer::CameraFrame {
     Mat4 view{1.0f}, proj{1.0f}, viewProj{1.0f};
     Frustum frustum;
     Vec3 position{0.0f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+    float focalPixels = 1.0f;  // on-screen pixels of one metre seen square-on from one metre
     bool mirror = false;
 };
 
@@ -150,7 +152,9 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
         const float nearClip = std::max(0.01f, c.nearClip);
         const float farClip = std::max(nearClip + 0.1f, c.farClip);
-        cam.proj = glm::perspective(glm::radians(std::clamp(c.fieldOfView, 1.0f, 170.0f)), aspect, nearClip, farClip);
+        const float fov = glm::radians(std::clamp(c.fieldOfView, 1.0f, 170.0f));
+        cam.proj = glm::perspective(fov, aspect, nearClip, farClip);
+        cam.focalPixels = static_cast<float>(vh) / (2.0f * std::tan(fov * 0.5f));
         if (c.mirror) cam.proj = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * cam.proj;
         cam.viewProj = cam.proj * cam.view;
         cam.frustum = Frustum(cam.viewProj);
@@ -388,6 +392,22 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
     stats.triangles += r.count / 3;
 }
 
+// Whether every stretch of `length` metres inside the box looks shorter than `pixels` from
+// the camera. A step dP at depth Z, seen at tan(angle) off the axis, moves on screen by at
+// most focal * |dP| * (1 + tan) / Z.
+bool SceneDrawer::looksShorterThan(Vec3 lo, Vec3 hi, float length, float pixels, const CameraFrame& cam) {
+    float nearest = 1e30f, widest = 0.0f;
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+        const Vec3 rel = corner - cam.position;
+        const float depth = glm::dot(rel, cam.forward);
+        if (depth <= 0.0f) return false;
+        nearest = std::min(nearest, depth);
+        widest = std::max(widest, glm::length(rel - depth * cam.forward) / depth);
+    }
+    return length * cam.focalPixels * (1.0f + widest) < pixels * nearest;
+}
+
 void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats) {
     const auto& batches = batcher_.batches();
     bool started = false;
@@ -419,11 +439,22 @@ void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderSt
         GLuint tex = cache_.texture(m.texture);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
         glBindVertexArray(b.vao);
-        // Runs of marks in view; neighbouring runs lie next to each other in the buffer and
-        // go in one call.
+        // How long a quad may look, in pixels, for the picture's whole length along the track
+        // to fall within one pixel in either screen direction: then it is sampled at its
+        // one-texel level, and a chunk's straight runs may be drawn as single quads
+        // (see mark_batcher.h).
+        float coarseBelow = 0.70710678f;  // a plain white surface: as a square picture
+        if (m.texture && m.texture->width > 0 && m.texture->height > 0) {
+            coarseBelow *= std::max(0.0f, m.tiling.y) * static_cast<float>(m.texture->height) /
+                           static_cast<float>(std::max(m.texture->width, m.texture->height));
+        }
+        // Runs of marks in view, in the order they were laid; neighbouring runs drawn from the
+        // same list lie next to each other in it and go in one call.
         std::size_t first = 0, count = 0;
+        bool coarse = false;
         auto flush = [&] {
             if (count == 0) return;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, coarse ? b.coarseIbo : b.ibo);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
             ++stats.drawCalls;
@@ -436,8 +467,11 @@ void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderSt
                 flush();
                 continue;
             }
-            if (count == 0) first = c.firstIndex;
-            count += c.indexCount;
+            const bool far = looksShorterThan(c.lo, c.hi, c.longest, coarseBelow, cam);
+            if (far != coarse) flush();
+            coarse = far;
+            if (count == 0) first = coarse ? c.firstCoarse : c.firstIndex;
+            count += coarse ? c.coarseCount : c.indexCount;
             stats.objectsDrawn += c.marks;
         }
         flush();

@@ -36,6 +36,7 @@ private:
     void drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
                   float alphaScale, bool forceOpaque, bool floor);
     void drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats);
+    static bool looksShorterThan(Vec3 lo, Vec3 hi, float length, float pixels, const CameraFrame& cam);
     void drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void setCommonUniforms(const SceneView& view, const CameraFrame& cam);
     GlProgram& useLit(bool sheen);
