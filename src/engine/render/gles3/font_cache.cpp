@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 
 #include <stb_truetype.h>
 
@@ -26,12 +25,16 @@ FontCache::~FontCache() {
 }
 
 bool FontCache::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) {
         Log::error("Renderer: cannot read font file " + file);
         return false;
     }
-    impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read at its own size: grown as it is read, the buffer would end up to twice as large.
+    impl_->data.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(impl_->data.data()), size)) impl_->data.clear();
     const int offset = stbtt_GetFontOffsetForIndex(impl_->data.data(), 0);
     if (impl_->data.size() < 12 || offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset)) {
         Log::error("Renderer: not a TrueType font: " + file);
