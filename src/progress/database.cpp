@@ -42,9 +42,9 @@ bool firstReport(const std::string& what, const std::string& raw) {
 }
 
 template <class T>
-StoredList<T> readList(const std::string& key) {
+StoredList<T> decodeList(const std::string& key, std::string raw) {
     StoredList<T> stored;
-    stored.raw = Prefs::getString(key, "");
+    stored.raw = std::move(raw);
     if (stored.raw.empty()) return stored;
     std::string error;
     if (!EncodeDecode::TryStringToObject(stored.raw, stored.list, &error)) {
@@ -54,6 +54,11 @@ StoredList<T> readList(const std::string& key) {
         stored.unreadable = true;
     }
     return stored;
+}
+
+template <class T>
+StoredList<T> readList(const std::string& key) {
+    return decodeList<T>(key, Prefs::getString(key, ""));
 }
 
 // Keeps an unreadable text before it is overwritten: under KEY_UNREADABLE, or the first
@@ -110,6 +115,23 @@ std::vector<GameItem> Database::getListOfInstalledParts(int carID) const {
     std::vector<GameItem> all = getListOfInstalledParts();
     std::erase_if(all, [carID](const GameItem& g) { return g.autoID != carID; });
     return all;
+}
+
+bool Database::isInstalledInCar(int carID, const std::string& itemID) const {
+    // The store is read on every call, like every list; only decoding a text that was decoded
+    // last time is skipped, so a screen can ask on every pass without allocating.
+    static thread_local std::string raw, decodedRaw;
+    static thread_local std::vector<GameItem> decoded;
+    static thread_local bool decodedOk = false;
+    Prefs::readString(INSTALLED_PARTS, raw);
+    if (!decodedOk || raw != decodedRaw) {
+        StoredList<GameItem> stored = decodeList<GameItem>(INSTALLED_PARTS, raw);
+        decodedOk = !stored.unreadable;
+        decoded = std::move(stored.list);
+        decodedRaw = raw;
+    }
+    return std::any_of(decoded.begin(), decoded.end(),
+                       [&](const GameItem& g) { return g.autoID == carID && g.itemID == itemID; });
 }
 
 bool Database::installAPartInCar(int carID, const GameItem& gItem) {

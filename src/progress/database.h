@@ -63,6 +63,9 @@ public:
     // --- installed items ---
     std::vector<GameItem> getListOfInstalledParts() const;  // all cars, stored order
     std::vector<GameItem> getListOfInstalledParts(int carID) const;
+    // Whether the car carries the item: the installed list read afresh, without allocating
+    // when its text is the one read last time.
+    bool isInstalledInCar(int carID, const std::string& itemID) const;
     // False (warning "Alredy contains this item") when an item with the same itemID is
     // installed on any car. Otherwise replaces the car's item of the same type unless the
     // item is a multiple type, appends it and stores the list.

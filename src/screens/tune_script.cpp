@@ -141,9 +141,7 @@ void TuneScript::CommonGUI() {
 
     if (IsUnlocked(currentItem)) {
         // Read afresh on every pass, so the mark follows the store right after a TAKE.
-        const std::vector<GameItem> installed = bp.getListOfInstalledParts(selectedCarID);
-        const bool isInstalled = std::any_of(installed.begin(), installed.end(),
-                                             [&](const GameItem& gi) { return gi.itemID == currentItem.itemID; });
+        const bool isInstalled = bp.isInstalledInCar(selectedCarID, currentItem.itemID);
         if (!isInstalled) {
             const float bw = 0.156f * W;
             const float bh = 0.0781f * W;

@@ -371,22 +371,31 @@ int PrefStore::getInt(std::string_view key, int defaultValue) const {
 }
 
 std::string PrefStore::getString(std::string_view key, std::string_view defaultValue) const {
+    std::string result;
+    if (!readString(key, result)) result.assign(defaultValue);
+    return result;
+}
+
+bool PrefStore::readString(std::string_view key, std::string& out) const {
     std::lock_guard lock(impl_->mutex);
+    out.clear();
+    bool found = false;
     if (impl_->db) {
         sqlite3_stmt* st = impl_->getStmt;
-        std::string result(defaultValue);
         if (impl_->stepKey(st, key) == SQLITE_ROW && sqlite3_column_int(st, 0) == kTypeText) {
             const unsigned char* text = sqlite3_column_text(st, 1);
-            int n = sqlite3_column_bytes(st, 1);
-            result.assign(text ? reinterpret_cast<const char*>(text) : "", static_cast<std::size_t>(n));
+            const int n = sqlite3_column_bytes(st, 1);
+            if (text) out.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(n));
+            found = true;
         }
         sqlite3_reset(st);
-        return result;
+        return found;
     }
     auto it = impl_->memory.find(key);
-    if (it == impl_->memory.end()) return std::string(defaultValue);
+    if (it == impl_->memory.end()) return false;
     const std::string* s = std::get_if<std::string>(&it->second);
-    return s ? *s : std::string(defaultValue);
+    if (s) out.assign(*s);
+    return s != nullptr;
 }
 
 bool PrefStore::hasKey(std::string_view key) const {
@@ -492,6 +501,7 @@ void Prefs::setInt(std::string_view key, int value) { store()->setInt(key, value
 std::string Prefs::getString(std::string_view key, std::string_view defaultValue) {
     return store()->getString(key, defaultValue);
 }
+bool Prefs::readString(std::string_view key, std::string& out) { return store()->readString(key, out); }
 void Prefs::setString(std::string_view key, std::string_view value) { store()->setString(key, value); }
 bool Prefs::hasKey(std::string_view key) { return store()->hasKey(key); }
 void Prefs::deleteKey(std::string_view key) { store()->deleteKey(key); }

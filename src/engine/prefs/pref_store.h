@@ -35,6 +35,9 @@ public:
     int getInt(std::string_view key, int defaultValue = 0) const;
     void setInt(std::string_view key, int value);
     std::string getString(std::string_view key, std::string_view defaultValue = "") const;
+    // The same read into `out`, reusing its buffer (no allocation once it is big enough, for
+    // values read on every frame). False, with `out` empty, when no text is under the key.
+    bool readString(std::string_view key, std::string& out) const;
     void setString(std::string_view key, std::string_view value);
     bool hasKey(std::string_view key) const;
     void deleteKey(std::string_view key);
@@ -62,6 +65,7 @@ public:
     static int getInt(std::string_view key, int defaultValue = 0);
     static void setInt(std::string_view key, int value);
     static std::string getString(std::string_view key, std::string_view defaultValue = "");
+    static bool readString(std::string_view key, std::string& out);
     static void setString(std::string_view key, std::string_view value);
     static bool hasKey(std::string_view key);
     static void deleteKey(std::string_view key);

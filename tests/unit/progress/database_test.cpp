@@ -96,6 +96,32 @@ TEST_F(DatabaseTest, ARefusedInstallLeavesTheStoredTextAsItWas) {
     EXPECT_EQ(Prefs::getString(Database::INSTALLED_PARTS), before);
 }
 
+// The per-pass question of the garage follows every change of the stored text, whoever made
+// it, and an unreadable text answers "no" with the list's one error line.
+TEST_F(DatabaseTest, WhetherACarCarriesAnItemFollowsTheStoredTextAtOnce) {
+    const GameItem turbo = it.partsPerformance(2, 1);
+    EXPECT_FALSE(db.isInstalledInCar(2, turbo.itemID));
+    ASSERT_TRUE(db.installAPartInCar(2, turbo));
+    EXPECT_TRUE(db.isInstalledInCar(2, turbo.itemID));
+    EXPECT_FALSE(db.isInstalledInCar(3, turbo.itemID));  // the item belongs to car 2 only
+    EXPECT_FALSE(db.isInstalledInCar(2, it.partsPerformance(2, 2).itemID));
+
+    // Written behind the database's back: the next question sees it.
+    Prefs::setString(Database::INSTALLED_PARTS, EncodeDecode::ObjectToString(std::vector<GameItem>{it.spoiler(2, 3)}));
+    EXPECT_FALSE(db.isInstalledInCar(2, turbo.itemID));
+    EXPECT_TRUE(db.isInstalledInCar(2, it.spoiler(2, 3).itemID));
+
+    engine::Log::clearCaptured();
+    Prefs::setString(Database::INSTALLED_PARTS, "<ArrayOfGameItem><GameItem>");
+    for (int pass = 0; pass < 3; ++pass) EXPECT_FALSE(db.isInstalledInCar(2, it.spoiler(2, 3).itemID));
+    EXPECT_EQ(errors(), 1);
+
+    Prefs::setString(Database::INSTALLED_PARTS, EncodeDecode::ObjectToString(std::vector<GameItem>{turbo}));
+    EXPECT_TRUE(db.isInstalledInCar(2, turbo.itemID));
+    Prefs::deleteKey(Database::INSTALLED_PARTS);
+    EXPECT_FALSE(db.isInstalledInCar(2, turbo.itemID));
+}
+
 TEST_F(DatabaseTest, UnlockedItemsGrowInOrderAndRefuseRepeats) {
     EXPECT_TRUE(db.addToListOfUnlockedItems(it.spoiler(0, 2)));
     EXPECT_TRUE(db.addToListOfUnlockedItems(it.spoiler(1, 2)));  // same kind, other car
