@@ -60,8 +60,9 @@ Image clockFace(int size) {
         Color col = k >= 8 ? hex(0xff6060) : hex(0xffffff);
         boldFont().drawCentered(img, std::to_string(k), c + d.x * rr, c + d.y * rr, 44 * s, col);
     }
-    regularFont().drawCentered(img, "RPM x1000", c, c + 92 * s, 24 * s, hex(0xaab2bd));
-    regularFont().drawCentered(img, "DRAG", c, c - 70 * s, 20 * s, withAlpha(hex(0xffffff), 0.45f));
+    // Both labels above the hub: the race overlay's shift light sits below it.
+    regularFont().drawCentered(img, "RPM x1000", c, c - 58 * s, 24 * s, hex(0xaab2bd));
+    regularFont().drawCentered(img, "DRAG", c, c - 96 * s, 20 * s, withAlpha(hex(0xffffff), 0.45f));
     // Glass highlight.
     img.fill([&](float x, float y) { return std::max(sdCircle(x, y, c, c, 228 * s), sdCircle(x, y, c - 60 * s, c - 160 * s, 260 * s)); },
              Linear{{c, 0}, {c, c}, withAlpha(hex(0xffffff), 0.14f), withAlpha(hex(0xffffff), 0.0f)});
