@@ -25,7 +25,7 @@
 #include "engine/render/gles3/gles3_renderer.h"
 #include "engine/resources/resources.h"
 #include "game_scripts.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

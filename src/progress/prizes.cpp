@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/random.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 void Prizes::rewardPlayer() {
     if (bp.FinishedGame()) {

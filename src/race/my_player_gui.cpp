@@ -8,7 +8,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "race/my_player.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 
 namespace {

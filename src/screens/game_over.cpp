@@ -1,6 +1,6 @@
 #include "screens/game_over.h"
 
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
 

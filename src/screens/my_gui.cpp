@@ -3,7 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/platform/platform.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 namespace {
 float screenW() { return static_cast<float>(engine::Screen::width()); }

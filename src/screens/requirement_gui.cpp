@@ -1,6 +1,6 @@
 #include "screens/requirement_gui.h"
 
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
 

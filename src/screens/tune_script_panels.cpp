@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "car/game_sounds.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 #include "screens/screen_common.h"
 #include "screens/tune_script.h"
 

@@ -7,7 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
 

@@ -17,7 +17,7 @@
 #include "engine/testing/harness.h"
 #include "race/my_player.h"
 #include "screens/gl_skr_gui_rects.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 namespace reliability {
 

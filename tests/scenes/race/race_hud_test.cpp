@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "race_fixture.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 namespace {
 

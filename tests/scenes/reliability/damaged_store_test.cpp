@@ -25,7 +25,7 @@
 #include "progress/encode_decode.h"
 #include "progress/items.h"
 #include "reliability/game_bot.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
 #include "reliability/game_bot.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game_scripts.h"
 #include "progress/database.h"
 #include "progress/items.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 namespace screentest {
 

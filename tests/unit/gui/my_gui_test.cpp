@@ -6,7 +6,7 @@
 #include "layout_expect.h"
 #include "engine/core/game_time.h"
 #include "engine/testing/harness.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "progress/encode_decode.h"
 #include "progress/items.h"
 #include "progress/prizes.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 #include "store_fixture.h"
 
 namespace {

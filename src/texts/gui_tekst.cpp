@@ -1,4 +1,4 @@
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 // Constant-initialised, so the texts are there before any static constructor asks for them.
 const char* const GUITekst::brindoracingSTR[2] = {"Brindo Zavivi", "Brindo Utrkivanje"};

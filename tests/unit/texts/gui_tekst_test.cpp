@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/testing/harness.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/platform/platform.h"
-#include "screens/gui_tekst.h"
+#include "texts/gui_tekst.h"
 
 int GUITekst::LanguageForSystemLanguage(const std::string& code) {
     // Serbo-Croatian ("sh", ISO 639-3 "hbs") and its standard variants: Croatian, Serbian,
