@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -54,6 +55,23 @@ std::string timestampSuffix() {
     return buf;
 }
 
+struct DeclaredTable {
+    std::string name, createSql;
+};
+std::vector<DeclaredTable>& declaredTables() {
+    static std::vector<DeclaredTable> tables;
+    return tables;
+}
+std::mutex& declaredTablesMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(const PrefWrite&)>& writeObserver() {
+    static std::function<void(const PrefWrite&)> observer;
+    return observer;
+}
+
 }  // namespace
 
 struct PrefStore::Impl {
@@ -65,7 +83,19 @@ struct PrefStore::Impl {
     // Used instead of the file when it cannot be written (or no path was given).
     std::map<std::string, Value, std::less<>> memory;
     bool warnedMemory = false;
-    mutable std::mutex mutex;
+    // Recursive: a PrefTransaction holds it from its start to its commit, and the sets made
+    // under it take it again.
+    mutable std::recursive_mutex mutex;
+    int depth = 0;        // open PrefTransactions
+    unsigned group = 0;   // the open group's number, for the write observer
+    // Writes of the open group, told to the observer as done once it has committed.
+    struct Held {
+        std::string key;
+        PrefWrite::Kind kind;
+        int intValue;
+        std::string text;
+    };
+    std::vector<Held> held;
     std::string error;  // last SQLite message, for log lines
 
     ~Impl() { closeDb(); }
@@ -147,6 +177,11 @@ struct PrefStore::Impl {
         if (mode != "wal") Log::info("prefs: WAL not available for " + path + ", using journal mode " + mode);
 
         if ((rc = sqlite3_exec(db, kSchemaSql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+        {
+            std::lock_guard tables(declaredTablesMutex());
+            for (const DeclaredTable& t : declaredTables())
+                if ((rc = sqlite3_exec(db, t.createSql.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+        }
         struct {
             sqlite3_stmt** stmt;
             const char* sql;
@@ -408,54 +443,87 @@ bool PrefStore::hasKey(std::string_view key) const {
     return impl_->memory.find(key) != impl_->memory.end();
 }
 
-namespace {
-std::function<void(const PrefWrite&)>& writeObserver() {
-    static std::function<void(const PrefWrite&)> observer;
-    return observer;
-}
-}  // namespace
 
 void PrefStore::setWriteObserver(std::function<void(const PrefWrite&)> observer) {
     writeObserver() = std::move(observer);
 }
 
-void PrefStore::setInt(std::string_view key, int value) {
-    PrefWrite w{key, PrefWrite::Kind::Int, value, {}, PrefWrite::Stage::Starting, persistent()};
-    if (writeObserver()) writeObserver()(w);
-    {
-        std::lock_guard lock(impl_->mutex);
-        Value v = value;
-        impl_->write(path_, key, &v);
-    }
-    w.stage = PrefWrite::Stage::Done;
-    w.persistent = persistent();
-    if (writeObserver()) writeObserver()(w);
-}
-
+void PrefStore::setInt(std::string_view key, int value) { change({key, PrefWrite::Kind::Int, value, {}}); }
 void PrefStore::setString(std::string_view key, std::string_view value) {
-    PrefWrite w{key, PrefWrite::Kind::String, 0, value, PrefWrite::Stage::Starting, persistent()};
+    change({key, PrefWrite::Kind::String, 0, value});
+}
+void PrefStore::deleteKey(std::string_view key) { change({key, PrefWrite::Kind::Delete, 0, {}}); }
+
+// One set or delete, told to the observer before and once committed: at once outside a
+// group, at the group's commit inside one.
+void PrefStore::change(PrefWrite w) {
+    std::lock_guard lock(impl_->mutex);
+    w.stage = PrefWrite::Stage::Starting;
+    w.persistent = impl_->db != nullptr;
+    w.group = impl_->depth > 0 ? impl_->group : 0;
     if (writeObserver()) writeObserver()(w);
-    {
-        std::lock_guard lock(impl_->mutex);
-        Value v = std::string(value);
-        impl_->write(path_, key, &v);
+    if (w.kind == PrefWrite::Kind::Delete) {
+        impl_->write(path_, w.key, nullptr);
+    } else {
+        const Value v = w.kind == PrefWrite::Kind::Int ? Value(w.intValue) : Value(std::string(w.text));
+        impl_->write(path_, w.key, &v);
+    }
+    if (impl_->depth > 0) {
+        impl_->held.push_back({std::string(w.key), w.kind, w.intValue, std::string(w.text)});
+        return;
     }
     w.stage = PrefWrite::Stage::Done;
-    w.persistent = persistent();
+    w.persistent = impl_->db != nullptr;
     if (writeObserver()) writeObserver()(w);
 }
 
-void PrefStore::deleteKey(std::string_view key) {
-    PrefWrite w{key, PrefWrite::Kind::Delete, 0, {}, PrefWrite::Stage::Starting, persistent()};
-    if (writeObserver()) writeObserver()(w);
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->write(path_, key, nullptr);
-    }
-    w.stage = PrefWrite::Stage::Done;
-    w.persistent = persistent();
-    if (writeObserver()) writeObserver()(w);
+void PrefStore::beginGroup() {
+    impl_->mutex.lock();  // held until the matching endGroup
+    if (impl_->depth++ > 0) return;
+    static std::atomic<unsigned> groups{0};
+    impl_->group = ++groups;
+    if (impl_->db && sqlite3_exec(impl_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        impl_->switchToMemory(path_, sqlite3_errmsg(impl_->db));
 }
+
+void PrefStore::endGroup() {
+    if (--impl_->depth == 0) {
+        // A failed COMMIT leaves the transaction open: what it wrote is copied into memory
+        // before the connection (and the transaction) is dropped.
+        if (impl_->db && sqlite3_exec(impl_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            impl_->switchToMemory(path_, sqlite3_errmsg(impl_->db));
+        std::vector<Impl::Held> held = std::move(impl_->held);
+        impl_->held.clear();
+        for (const Impl::Held& h : held) {
+            PrefWrite w{h.key, h.kind, h.intValue, h.text, PrefWrite::Stage::Done, impl_->db != nullptr, impl_->group};
+            if (writeObserver()) writeObserver()(w);
+        }
+        impl_->group = 0;
+    }
+    impl_->mutex.unlock();
+}
+
+bool PrefStore::withDatabase(const std::function<bool(sqlite3* db)>& work) {
+    PrefTransaction group(*this);
+    if (!impl_->db) return false;
+    sqlite3* db = impl_->db;
+    if (sqlite3_exec(db, "SAVEPOINT extra_work", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    const bool ok = work(db);
+    if (!ok) sqlite3_exec(db, "ROLLBACK TO extra_work", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "RELEASE extra_work", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+void PrefStore::declareTable(std::string_view name, std::string_view createSql) {
+    std::lock_guard lock(declaredTablesMutex());
+    auto& tables = declaredTables();
+    std::erase_if(tables, [&](const DeclaredTable& t) { return t.name == name; });
+    tables.push_back({std::string(name), std::string(createSql)});
+}
+
+PrefTransaction::PrefTransaction() : PrefTransaction(*Prefs::store()) {}
+PrefTransaction::PrefTransaction(PrefStore& store) : store_(store) { store_.beginGroup(); }
+PrefTransaction::~PrefTransaction() { store_.endGroup(); }
 
 // --- the game's store ---
 
@@ -505,6 +573,7 @@ bool Prefs::readString(std::string_view key, std::string& out) { return store()-
 void Prefs::setString(std::string_view key, std::string_view value) { store()->setString(key, value); }
 bool Prefs::hasKey(std::string_view key) { return store()->hasKey(key); }
 void Prefs::deleteKey(std::string_view key) { store()->deleteKey(key); }
+bool Prefs::withDatabase(const std::function<bool(sqlite3* db)>& work) { return store()->withDatabase(work); }
 
 std::string Prefs::defaultPath(const std::string& userDataFolder) {
     if (const char* env = std::getenv("DRAGRACE_STORE"); env && *env) return env;

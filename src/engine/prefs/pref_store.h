@@ -5,10 +5,34 @@
 // the other type). A file that is not a usable database is moved aside (renamed with a
 // timestamp, one log line) and a fresh store is made. A folder that cannot be written gives
 // a store that keeps values in memory only, said once in the log.
+//
+// Grouped writes. A logical change that writes several keys (a prize of eight colours, a
+// TAKE that keeps an unreadable list aside first, the end of a race) is made under one
+// PrefTransaction: every set and delete made on that store while the object lives, on any
+// call path, goes into one SQLite transaction, committed and fsynced (synchronous = FULL)
+// when the outermost transaction ends. A process killed before that holds none of the
+// group's writes; killed after, all of them. Transactions nest: an inner one joins the outer
+// one and commits nothing itself. Reads inside the group see its own writes. While a
+// transaction is open it holds the store's lock, so other threads wait for its end.
+//
+//     {
+//         engine::PrefTransaction group;          // the game's store (Prefs)
+//         engine::Prefs::setInt("RACES_WON", n);
+//         prizes.rewardPlayer();                   // several sets, same transaction
+//         engine::Prefs::store()->withDatabase([&](sqlite3* db) {
+//             return sqlite3_exec(db, "INSERT INTO runs ...", nullptr, nullptr, nullptr) == SQLITE_OK;
+//         });
+//     }                                            // committed and on disk here
+//
+// Tables of the game's own beside the preferences (same file, same transactions): declare
+// them with PrefStore::declareTable before the store is opened, so the store creates them
+// and knows them as its own; write and read them with withDatabase.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+struct sqlite3;
 
 namespace engine {
 
@@ -23,6 +47,9 @@ struct PrefWrite {
     std::string_view text;
     Stage stage = Stage::Done;
     bool persistent = false;  // the store writes to its file (false: kept in memory only)
+    // Non-zero for a write made under a PrefTransaction: the same number for every write of
+    // that group. A group's Done notices all come once its transaction has committed.
+    unsigned group = 0;
 };
 
 class PrefStore {
@@ -47,16 +74,46 @@ public:
     // Path the damaged file was moved to when the store was opened, or empty.
     const std::string& setAsidePath() const { return setAside_; }
 
+    // Runs `work` on the store's SQLite connection, inside the open PrefTransaction (or in a
+    // transaction of its own when none is open), within a savepoint: when `work` returns
+    // false its changes are undone and the group's other writes stand. True when `work` ran
+    // and returned true (its changes commit with the group). False, without calling `work`,
+    // when the store is not writing to its file (memory only): the caller keeps its data.
+    bool withDatabase(const std::function<bool(sqlite3* db)>& work);
+
+    // A table of the game's own in the store file: `createSql` (CREATE TABLE IF NOT EXISTS
+    // ...) runs when a store is opened, before anything else is written. Declare it before
+    // opening; a store opened earlier does not know the table. Same name again: replaced.
+    static void declareTable(std::string_view name, std::string_view createSql);
+
     // Told of every set or delete of any store, on the writing thread, before the write and
     // again once it is committed (just before the call returns); empty to stop. For tests
     // that check what survives a crash: whatever was seen done must be there after a restart.
     static void setWriteObserver(std::function<void(const PrefWrite&)> observer);
 
 private:
+    friend class PrefTransaction;
+    void change(PrefWrite w);
+    void beginGroup();
+    void endGroup();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string path_;
     std::string setAside_;
+};
+
+// One logical change: the writes made on the store while this object lives commit together
+// when it ends (see the top of this file).
+class PrefTransaction {
+public:
+    PrefTransaction();  // on the game's store, Prefs::store()
+    explicit PrefTransaction(PrefStore& store);
+    ~PrefTransaction();
+    PrefTransaction(const PrefTransaction&) = delete;
+    PrefTransaction& operator=(const PrefTransaction&) = delete;
+
+private:
+    PrefStore& store_;
 };
 
 // The game's store (opened by the engine at start-up). Game code reads and writes through it.
@@ -69,6 +126,7 @@ public:
     static void setString(std::string_view key, std::string_view value);
     static bool hasKey(std::string_view key);
     static void deleteKey(std::string_view key);
+    static bool withDatabase(const std::function<bool(sqlite3* db)>& work);
 
     static void open(const std::string& path);
     static void close();
