@@ -79,6 +79,7 @@ void keepUnreadable(const std::string& key, const std::string& raw) {
 
 template <class T>
 void writeList(const std::string& key, const StoredList<T>& before, const std::vector<T>& list) {
+    engine::PrefTransaction change;  // the kept text and the new list together
     if (before.unreadable) keepUnreadable(key, before.raw);
     Prefs::setString(key, EncodeDecode::ObjectToString(list));
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/random.h"
+#include "engine/prefs/pref_store.h"
 #include "texts/gui_tekst.h"
 
 void Prizes::rewardPlayer() {
+    engine::PrefTransaction prize;  // a prize of several items is written whole or not at all
     if (bp.FinishedGame()) {
         prizeString = GUITekst::gameover();
         return;

@@ -5,6 +5,7 @@
 #include "car/game_sounds.h"
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
 #include "texts/gui_tekst.h"
@@ -21,6 +22,7 @@ void win_scr::start() {
     const std::string winner = bp.GetWinner();
     if (winner == "PLAYER") {
         winer = Winer::player;
+        engine::PrefTransaction raceEnd;  // the count of wins and the prize (or the game's end) together
         const int won = DatabaseStatic::GetRacesWon();
         if (won < INT_MAX) DatabaseStatic::SetRacesWon(won + 1);
         if (carID != 10 || bp.FinishedGame()) {
