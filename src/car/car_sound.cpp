@@ -11,6 +11,8 @@ CarSound::CarSound()
       SQUIEL("event:/squiel"),
       BLOWOFF("event:/blowoff") {}
 
+CarSound::~CarSound() { blowoff.release(); }
+
 const std::string& CarSound::EnginePath(int carID) const {
     switch (carID) {
         case 0: case 5: case 10: return MUSTANG;

@@ -10,6 +10,11 @@
 class CarSound {
 public:
     CarSound();
+    // The blow-off is not looped, so it is not among the sounds releaseFMOD() stops; it is
+    // freed with the car, so no race leaves an instance behind.
+    ~CarSound();
+    CarSound(const CarSound&) = delete;
+    CarSound& operator=(const CarSound&) = delete;
 
     // Creates the engine loop (path by car), squeal and blow-off, and starts the engine loop.
     void InitializeCarSound(int carID);

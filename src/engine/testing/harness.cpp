@@ -41,7 +41,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     config.storePath = storePath_;
     config.seed = options_.seed;
     engine_ = std::make_unique<Engine>(std::move(platform), std::make_unique<NullRenderer>(),
-                                       makeNullAudioBackend(), config);
+                                       options_.audio ? options_.audio() : makeNullAudioBackend(), config);
 }
 
 Harness::~Harness() {

@@ -25,6 +25,9 @@ struct HarnessOptions {
     std::string language = "en";
     std::string storePath;  // empty: a fresh temporary store, deleted with the harness
     bool echoLog = false;
+    // The audio back end; empty: the recording null one. Tests of the real mix pass
+    // OpenAL's loopback device here.
+    std::function<std::unique_ptr<AudioBackend>()> audio;
 };
 
 class Harness {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/game_time.h"
@@ -32,12 +34,13 @@ struct RaceSetup {
     int racesWon = 0;
     bool gaugeKmh = true;
     std::string winnerBefore = "PLAYER";  // what the store says before the race resets it
+    std::function<std::unique_ptr<engine::AudioBackend>()> audio;  // empty: the recording one
 };
 
 class Race {
 public:
     explicit Race(const RaceSetup& s = {})
-        : h({.width = s.width, .height = s.height, .seed = s.seed}) {
+        : h({.width = s.width, .height = s.height, .seed = s.seed, .audio = s.audio}) {
         registerScriptsOnce();
         h.store().setInt("PLAYER_CAR", s.playerCar);
         h.store().setInt("RACES_WON", s.racesWon);
