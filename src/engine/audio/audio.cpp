@@ -317,12 +317,30 @@ bool Audio::parseBank(std::string_view text, std::vector<SoundDef>& out) {
         d.loop = d.kind != "oneshot";  // loops, engines and music repeat unless told otherwise
         for (auto [key, field] : {std::pair{"volume", &d.volume}, std::pair{"fadeOut", &d.fadeOut},
                                   std::pair{"baseRpm", &d.baseRpm}, std::pair{"minPitch", &d.minPitch},
-                                  std::pair{"maxPitch", &d.maxPitch}, std::pair{"offLoadVolume", &d.offLoadVolume}})
+                                  std::pair{"maxPitch", &d.maxPitch}, std::pair{"offLoadVolume", &d.offLoadVolume},
+                                  std::pair{"shiftCut", &d.shiftCut}})
             if (!number(key, *field)) return bad(named + ": \"" + key + "\" must be a number");
         for (auto [key, field] : {std::pair{"loop", &d.loop}, std::pair{"spatial", &d.spatial}})
             if (!flag(key, *field)) return bad(named + ": \"" + key + "\" must be true or false");
-        if (d.volume < 0 || d.offLoadVolume < 0 || d.fadeOut < 0) return bad(named + ": negative volume or fade");
+        if (d.volume < 0 || d.offLoadVolume < 0 || d.fadeOut < 0 || d.shiftCut < 0) return bad(named + ": negative volume, fade or cut");
         if (d.minPitch <= 0 || d.maxPitch < d.minPitch) return bad(named + ": pitch range must be 0 < min <= max");
+        if (e.contains("rpmLayers")) {
+            const json& layers = e["rpmLayers"];
+            if (d.kind != "engine" || !layers.is_array()) return bad(named + ": \"rpmLayers\" must be an array of an engine sound");
+            for (const json& l : layers) {
+                RpmLayer layer;
+                const bool shaped = l.is_object() && l.contains("rpm") && l["rpm"].is_number() && l.contains("sample") &&
+                                    l["sample"].is_string() && (!l.contains("offLoadSample") || l["offLoadSample"].is_string());
+                if (!shaped) return bad(named + ": a layer needs a number \"rpm\" and a string \"sample\"");
+                layer.rpm = l["rpm"].get<float>();
+                layer.sample = l["sample"].get<std::string>();
+                if (l.contains("offLoadSample")) layer.offLoadSample = l["offLoadSample"].get<std::string>();
+                const float below = d.rpmLayers.empty() ? 0.0f : d.rpmLayers.back().rpm;
+                if (!(std::isfinite(layer.rpm) && layer.rpm > below) || layer.sample.empty())
+                    return bad(named + ": layers need rising rpm above 0 and a sample");
+                d.rpmLayers.push_back(std::move(layer));
+            }
+        }
         if (d.kind == "engine" && d.baseRpm <= 0) return bad(named + ": an engine sound needs \"baseRpm\" > 0");
         if (!seen.insert(d.path).second) return bad(named + ": the path appears twice");
         defs.push_back(std::move(d));

@@ -15,6 +15,13 @@
 
 namespace engine {
 
+// An engine loop recorded at one engine speed, on and off the throttle.
+struct RpmLayer {
+    float rpm = 0.0f;
+    std::string sample;
+    std::string offLoadSample;  // optional
+};
+
 // One sound definition of the bank.
 struct SoundDef {
     std::string path;          // event path
@@ -31,6 +38,13 @@ struct SoundDef {
     float maxPitch = 2.5f;
     float offLoadVolume = 0.6f;
     std::string offLoadSample;  // optional second sample heard with the throttle closed
+    // Engine sounds recorded at several speeds (rising rpm): each layer is pitched by
+    // rpm / its own rpm, and the two around the engine speed are crossfaded. Empty: the one
+    // sample at baseRpm.
+    std::vector<RpmLayer> rpmLayers;
+    // Engine sounds: seconds of the ignition cut heard when the throttle closes (load falls
+    // through one half): the mix dips and comes back over that time. 0: none.
+    float shiftCut = 0.0f;
 };
 
 struct AudioCall {

@@ -231,6 +231,9 @@ TEST(GameResources, BankHasEveryEventWithItsSamples) {
             EXPECT_TRUE(d->loop) << e;
             EXPECT_FALSE(Resources::resolve(d->offLoadSample, ".wav").empty()) << e;
             engineSamples.insert(d->sample);
+            for (const auto& layer : d->rpmLayers)
+                for (const std::string& sample : {layer.sample, layer.offLoadSample})
+                    EXPECT_FALSE(Resources::resolve(sample, ".wav").empty()) << e << " " << sample;
         }
         if (e == "event:/menumusic") {
             unsigned rate = h[24] | h[25] << 8 | h[26] << 16 | static_cast<unsigned>(h[27]) << 24;

@@ -84,6 +84,13 @@ TEST_F(AudioTest, BadBanksAreRefusedWithOneLine) {
         "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\", \"minPitch\": 2, \"maxPitch\": 1 } ] }",
         "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\", \"kind\": \"engine\" } ] }",
         "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\" }, { \"path\": \"event:/a\", \"sample\": \"b\" } ] }",
+        // Engine speed layers: only on engines, rising rpm, each with a sample.
+        "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\", \"rpmLayers\": [ { \"rpm\": 1000, \"sample\": \"a\" } ] } ] }",
+        "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\", \"kind\": \"engine\", \"baseRpm\": 3000, \"rpmLayers\": {} } ] }",
+        "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\", \"kind\": \"engine\", \"baseRpm\": 3000, \"rpmLayers\": [ { \"rpm\": 1000 } ] } ] }",
+        "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\", \"kind\": \"engine\", \"baseRpm\": 3000, \"rpmLayers\": [ { \"rpm\": 3000, \"sample\": \"b\" }, { \"rpm\": 1000, \"sample\": \"c\" } ] } ] }",
+        "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\", \"kind\": \"engine\", \"baseRpm\": 3000, \"rpmLayers\": [ { \"rpm\": 0, \"sample\": \"b\" } ] } ] }",
+        "{ \"events\": [ { \"path\": \"event:/a\", \"sample\": \"a\", \"kind\": \"engine\", \"baseRpm\": 3000, \"shiftCut\": -0.1 } ] }",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

@@ -1,5 +1,5 @@
-// Synthesises every sound of the bank: five engine characters (each a loop recorded at
-// 3000 rpm, on and off the throttle), the tyre squeal, the blow-off hiss, the interface beep
+// Synthesises every sound of the bank: five engine characters (each a set of loops at four
+// engine speeds, on and off the throttle), the tyre squeal, the blow-off hiss, the interface beep
 // and a 64-second menu music loop. Deterministic: every random value comes from a hash.
 #include <cmath>
 #include <cstdio>
@@ -22,50 +22,108 @@ struct EngineVoice {
     const char* name;
     int cylinders;
     std::vector<float> pattern;  // strength of each firing in one engine cycle (two turns)
-    float resonance;             // Hz of the exhaust's ring
+    float resonance;             // Hz of the exhaust's ring at 3000 rpm
     float decay;                 // seconds
-    float rasp;                  // noise share
+    float rasp;                  // noise share of each exhaust pulse
     float body;                  // low thump share
+    float intake;                // share of the intake roar
+    float intakeHz;              // the intake's resonance at 3000 rpm
 };
 
-// One loop of `seconds` at 3000 rpm: firing pulses that ring and decay, wrapped so the end
-// joins the start.
-std::vector<float> engineLoop(const EngineVoice& v, bool onLoad, float seconds, std::uint32_t seed) {
-    int n = static_cast<int>(seconds * kRate);
+// The rpm of each recorded layer; the bank crossfades between neighbours. 3000 keeps the
+// plain names (audio/v8, audio/v8_off), the others carry their rpm (audio/v8_5500).
+constexpr float kLayerRpm[4] = {1000.0f, 3000.0f, 5500.0f, 8000.0f};
+
+// A two-pole band-pass run over a loop twice, so the second pass starts where the loop ends
+// and the filtered noise joins up.
+std::vector<float> loopedBandNoise(int n, float centreHz, float q, std::uint32_t seed) {
+    std::vector<float> out(static_cast<std::size_t>(n));
+    const float f = 2 * std::sin(kPi * std::min(centreHz, kRate * 0.2f) / kRate);
+    float low = 0, band = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            const float x = noise(static_cast<std::uint32_t>(i), seed);
+            const float high = x - low - band / q;
+            band += f * high;
+            low += f * band;
+            if (pass == 1) out[static_cast<std::size_t>(i)] = band;
+        }
+    float peak = 1e-6f;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    for (float& v : out) v /= peak;
+    return out;
+}
+
+// One loop at `rpm`, whole engine cycles long so the end joins the start. Three layers:
+// the exhaust (a pulse per firing in the cylinder pattern, each ringing the pipe), the
+// firing harmonics (the orders a `cylinders`-cylinder four-stroke makes: the firing
+// frequency, its multiples and, for an uneven pattern, the half orders of the cycle), and
+// the intake (band-passed roar beating at the firing frequency). Off the throttle the
+// exhaust is weaker and crackles, the intake is a low whistle.
+std::vector<float> engineLoop(const EngineVoice& v, float rpm, bool onLoad, std::uint32_t seed) {
+    const float cycleHz = rpm / 120.0f;  // one cycle is two turns of the crank
+    const int cycles = std::max(1, static_cast<int>(std::lround(0.6f * cycleHz)));
+    const int n = static_cast<int>(std::lround(cycles / cycleHz * kRate));
+    const float loopSeconds = n / static_cast<float>(kRate);
+    const int events = cycles * v.cylinders;
+    const float period = n / static_cast<float>(events);
+    const float fireHz = events / loopSeconds;
+    const float rev = rpm / 3000.0f;
     std::vector<float> out(static_cast<std::size_t>(n), 0.0f);
-    float crankHz = 3000.0f / 60.0f;
-    float fireHz = crankHz * v.cylinders / 2.0f;
-    int events = static_cast<int>(std::lround(seconds * fireHz));
-    float period = n / static_cast<float>(events);
-    int len = static_cast<int>(v.decay * 5 * kRate);
+
+    // Exhaust pulses.
+    const float ring = v.resonance * (0.8f + 0.2f * rev);
+    const float decay = v.decay / std::sqrt(std::max(0.3f, rev));
+    const int len = std::min(n, static_cast<int>(decay * 5 * kRate));
     for (int e = 0; e < events; ++e) {
         float strength = v.pattern[static_cast<std::size_t>(e) % v.pattern.size()];
         strength *= 0.85f + 0.3f * (0.5f + 0.5f * noise(static_cast<std::uint32_t>(e), seed));
         if (!onLoad) {
-            strength *= 0.45f;
-            // Closed throttle: the odd misfire and crackle.
-            if ((assetgen::hash32(static_cast<std::uint32_t>(e) + seed * 7) & 15) == 0) strength *= 2.6f;
+            strength *= 0.4f;
+            if ((assetgen::hash32(static_cast<std::uint32_t>(e) + seed * 7) & 15) == 0) strength *= 2.8f;  // crackle
         }
-        float start = e * period;
-        float f = v.resonance * (0.97f + 0.06f * (0.5f + 0.5f * noise(static_cast<std::uint32_t>(e) + 999, seed)));
+        const float start = e * period;
+        const float f = ring * (0.97f + 0.06f * (0.5f + 0.5f * noise(static_cast<std::uint32_t>(e) + 999, seed)));
         for (int k = 0; k < len; ++k) {
-            float t = k / static_cast<float>(kRate);
-            float env = std::exp(-t / v.decay);
-            float s = std::sin(2 * kPi * f * t) * 0.6f + std::sin(2 * kPi * f * 2.03f * t) * 0.25f;
-            s += v.body * std::sin(2 * kPi * fireHz * 0.5f * t) * std::exp(-t / (v.decay * 2));
-            s += v.rasp * noise(static_cast<std::uint32_t>(k + e * 131), seed + 5) * std::exp(-t / (v.decay * 0.5f));
-            int idx = (static_cast<int>(start) + k) % n;
-            out[static_cast<std::size_t>(idx)] += strength * env * s;
+            const float t = k / static_cast<float>(kRate);
+            const float env = std::exp(-t / decay);
+            float sv = std::sin(2 * kPi * f * t) * 0.6f + std::sin(2 * kPi * f * 2.03f * t) * 0.25f;
+            sv += v.body * std::sin(2 * kPi * fireHz * 0.5f * t) * std::exp(-t / (decay * 2));
+            sv += v.rasp * noise(static_cast<std::uint32_t>(k + e * 131), seed + 5) * std::exp(-t / (decay * 0.5f));
+            const int idx = (static_cast<int>(start) + k) % n;
+            out[static_cast<std::size_t>(idx)] += strength * env * sv;
         }
-    }
-    // A low, even hum of the crank under the pulses.
-    for (int i = 0; i < n; ++i) {
-        float t = i / static_cast<float>(kRate);
-        out[static_cast<std::size_t>(i)] += 0.12f * std::sin(2 * kPi * crankHz * t) + 0.08f * std::sin(2 * kPi * fireHz * t);
     }
     float peak = 1e-6f;
-    for (float s : out) peak = std::max(peak, std::fabs(s));
-    for (float& s : out) s = std::tanh(1.6f * s / peak) * (onLoad ? 0.85f : 0.6f);
+    for (float sv : out) peak = std::max(peak, std::fabs(sv));
+    for (float& sv : out) sv /= peak;
+
+    // Firing orders: every partial is a whole number of times round the loop.
+    bool uneven = false;
+    for (float p : v.pattern) uneven |= std::fabs(p - v.pattern[0]) > 0.05f;
+    const float orders = onLoad ? 0.45f : 0.25f;
+    for (int i = 0; i < n; ++i) {
+        const float t = i / static_cast<float>(kRate);
+        float h = 0.0f;
+        for (int k = 1; k <= 6; ++k) h += std::sin(2 * kPi * fireHz * k * t + 0.7f * k) / static_cast<float>(k);
+        if (uneven)
+            for (int k = 1; k <= 3; ++k) h += 0.35f * std::sin(2 * kPi * cycleHz * (2 * k - 1) * t) / static_cast<float>(k);
+        out[static_cast<std::size_t>(i)] += orders * 0.6f * h;
+    }
+
+    // Intake: a roar on the throttle, a thin whistle off it, beating with the firings.
+    const std::vector<float> roar = loopedBandNoise(n, v.intakeHz * (0.7f + 0.3f * rev) * (onLoad ? 1.0f : 0.6f),
+                                                    onLoad ? 2.5f : 6.0f, seed + 17);
+    const float intake = v.intake * (onLoad ? 1.0f : 0.35f) * std::min(1.0f, 0.4f + 0.25f * rev);
+    for (int i = 0; i < n; ++i) {
+        const float t = i / static_cast<float>(kRate);
+        const float beat = 0.6f + 0.4f * std::sin(2 * kPi * fireHz * t);
+        out[static_cast<std::size_t>(i)] += intake * beat * roar[static_cast<std::size_t>(i)];
+    }
+
+    peak = 1e-6f;
+    for (float sv : out) peak = std::max(peak, std::fabs(sv));
+    for (float& sv : out) sv = std::tanh(1.5f * sv / peak) * (onLoad ? 0.85f : 0.6f);
     return out;
 }
 
@@ -196,16 +254,21 @@ int main(int argc, char** argv) {
     }
     std::string root = argv[1];
     const EngineVoice voices[5] = {
-        {"v8", 8, {1.0f, 0.65f, 0.9f, 0.55f, 1.0f, 0.7f, 0.85f, 0.6f}, 140, 0.014f, 0.25f, 0.5f},              // cross-plane V8 burble
-        {"v12", 12, {1.0f}, 420, 0.006f, 0.12f, 0.15f},                                                         // smooth, high V12
-        {"inline4", 4, {1.0f, 0.92f, 0.97f, 0.9f}, 310, 0.009f, 0.45f, 0.25f},                                  // raspy four
-        {"straight6", 6, {1.0f, 0.95f, 0.98f, 0.93f, 1.0f, 0.96f}, 250, 0.01f, 0.2f, 0.3f},                      // even six
-        {"v8_lumpy", 8, {1.0f, 0.45f, 0.95f, 0.5f, 0.9f, 0.4f, 1.0f, 0.55f}, 110, 0.02f, 0.3f, 0.7f}};        // big-cam V8
+        {"v8", 8, {1.0f, 0.65f, 0.9f, 0.55f, 1.0f, 0.7f, 0.85f, 0.6f}, 140, 0.014f, 0.25f, 0.5f, 0.30f, 520},        // cross-plane V8 burble
+        {"v12", 12, {1.0f}, 420, 0.006f, 0.12f, 0.15f, 0.45f, 1400},                                                   // smooth, high V12
+        {"inline4", 4, {1.0f, 0.92f, 0.97f, 0.9f}, 310, 0.009f, 0.45f, 0.25f, 0.55f, 1100},                            // raspy four
+        {"straight6", 6, {1.0f, 0.95f, 0.98f, 0.93f, 1.0f, 0.96f}, 250, 0.01f, 0.2f, 0.3f, 0.40f, 900},                 // even six
+        {"v8_lumpy", 8, {1.0f, 0.45f, 0.95f, 0.5f, 0.9f, 0.4f, 1.0f, 0.55f}, 110, 0.02f, 0.3f, 0.7f, 0.25f, 430}};   // big-cam V8
     bool ok = true;
-    for (int i = 0; i < 5; ++i) {
-        ok &= assetgen::writeWav(root, std::string("audio/") + voices[i].name, engineLoop(voices[i], true, 1.0f, 11 + i), kRate);
-        ok &= assetgen::writeWav(root, std::string("audio/") + voices[i].name + "_off", engineLoop(voices[i], false, 1.0f, 41 + i), kRate);
-    }
+    for (int i = 0; i < 5; ++i)
+        for (float rpm : kLayerRpm) {
+            char name[64];
+            if (rpm == 3000.0f) std::snprintf(name, sizeof name, "audio/%s", voices[i].name);
+            else std::snprintf(name, sizeof name, "audio/%s_%d", voices[i].name, static_cast<int>(rpm));
+            const auto seed = static_cast<std::uint32_t>(11 + i * 7 + static_cast<int>(rpm) / 500);
+            ok &= assetgen::writeWav(root, name, engineLoop(voices[i], rpm, true, seed), kRate);
+            ok &= assetgen::writeWav(root, std::string(name) + "_off", engineLoop(voices[i], rpm, false, seed + 30), kRate);
+        }
     ok &= assetgen::writeWav(root, "audio/squeal", squeal(1.5f), kRate);
     ok &= assetgen::writeWav(root, "audio/blowoff", blowoff(), kRate);
     ok &= assetgen::writeWav(root, "audio/beep", beep(), kRate);

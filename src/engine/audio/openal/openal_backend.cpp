@@ -135,37 +135,81 @@ void OpenAlBackend::create(std::uint32_t id, const SoundDef& def) {
     Voice v;
     v.def = def;
     const bool loop = loops(def);
-    const unsigned buf = buffer(def.sample);
-    v.silent = buf == 0;
-    v.source = makeSource(buf, def, loop);
-    if (def.kind == "engine" && !def.offLoadSample.empty())
-        v.offSource = makeSource(buffer(def.offLoadSample), def, loop);
+    const bool engine = def.kind == "engine";
+    if (engine && !def.rpmLayers.empty()) {
+        for (const RpmLayer& l : def.rpmLayers) {
+            Layer layer;
+            layer.rpm = l.rpm;
+            layer.on = makeSource(buffer(l.sample), def, loop);
+            if (!l.offLoadSample.empty()) layer.off = makeSource(buffer(l.offLoadSample), def, loop);
+            v.layers.push_back(layer);
+        }
+        v.silent = buffer(def.rpmLayers.front().sample) == 0;
+    } else {
+        const unsigned buf = buffer(def.sample);
+        v.silent = buf == 0;
+        Layer layer;
+        layer.rpm = def.baseRpm;
+        layer.on = makeSource(buf, def, loop);
+        if (engine && !def.offLoadSample.empty()) layer.off = makeSource(buffer(def.offLoadSample), def, loop);
+        v.layers.push_back(layer);
+    }
     voices_[id] = v;
     apply(voices_[id]);
 }
 
+namespace {
+// Share of layer i at `rpm`: the two recorded speeds around it crossfade at equal power;
+// below the first and above the last, that one alone.
+template <class Layers>
+float layerWeight(const Layers& layers, std::size_t i, float rpm) {
+    const std::size_t n = layers.size();
+    if (n == 1) return 1.0f;
+    if (rpm <= layers.front().rpm) return i == 0 ? 1.0f : 0.0f;
+    if (rpm >= layers.back().rpm) return i == n - 1 ? 1.0f : 0.0f;
+    std::size_t k = 0;
+    while (k + 2 < n && rpm >= layers[k + 1].rpm) ++k;
+    const float t = (rpm - layers[k].rpm) / (layers[k + 1].rpm - layers[k].rpm);
+    constexpr float kQuarterTurn = 1.5707963f;
+    if (i == k) return std::cos(t * kQuarterTurn);
+    if (i == k + 1) return std::sin(t * kQuarterTurn);
+    return 0.0f;
+}
+// The mix's share during a shift cut: down to a fifth at once, back to whole over the cut.
+float cutGain(float left, float length) {
+    if (left <= 0.0f || length <= 0.0f) return 1.0f;
+    const float done = 1.0f - left / length;
+    return 0.2f + 0.8f * done * done;
+}
+}  // namespace
+
 void OpenAlBackend::apply(Voice& v) {
     const SoundDef& d = v.def;
-    float pitch = 1.0f, gain = d.volume, offGain = 0.0f;
-    if (d.kind == "engine" && d.baseRpm > 0.0f) {
-        const float rpm = v.rpm < 0.0f ? d.baseRpm : v.rpm;
-        pitch = std::clamp(rpm / d.baseRpm, std::min(d.minPitch, d.maxPitch), std::max(d.minPitch, d.maxPitch));
-        const float load = std::clamp(v.load, 0.0f, 1.0f);
-        if (v.offSource) {  // two samples crossfaded by the throttle
-            gain = d.volume * load;
-            offGain = d.offLoadVolume * (1.0f - load);
-        } else {
-            gain = d.offLoadVolume + (d.volume - d.offLoadVolume) * load;
+    const float scale = v.fade * cutGain(v.cut, d.shiftCut);
+    for (std::size_t i = 0; i < v.layers.size(); ++i) {
+        const Layer& l = v.layers[i];
+        float pitch = 1.0f, gain = d.volume, offGain = 0.0f;
+        if (d.kind == "engine" && l.rpm > 0.0f) {
+            const float rpm = v.rpm < 0.0f ? (d.baseRpm > 0.0f ? d.baseRpm : l.rpm) : v.rpm;
+            pitch = std::clamp(rpm / l.rpm, std::min(d.minPitch, d.maxPitch), std::max(d.minPitch, d.maxPitch));
+            const float load = std::clamp(v.load, 0.0f, 1.0f);
+            const float w = layerWeight(v.layers, i, rpm);
+            if (l.off) {  // two samples crossfaded by the throttle
+                gain = d.volume * load * w;
+                offGain = d.offLoadVolume * (1.0f - load) * w;
+            } else {
+                gain = (d.offLoadVolume + (d.volume - d.offLoadVolume) * load) * w;
+            }
         }
-    }
-    pitch = std::max(pitch, 0.01f);
-    if (v.source) {
-        alSourcef(v.source, AL_PITCH, pitch);
-        alSourcef(v.source, AL_GAIN, std::max(0.0f, gain * v.fade));
-    }
-    if (v.offSource) {
-        alSourcef(v.offSource, AL_PITCH, pitch);
-        alSourcef(v.offSource, AL_GAIN, std::max(0.0f, offGain * v.fade));
+        pitch = std::max(pitch, 0.01f);
+        if (l.on) {
+            alSourcef(l.on, AL_PITCH, pitch);
+            alSourcef(l.on, AL_GAIN, std::max(0.0f, gain * scale));
+        }
+        if (l.off) {
+            alSourcef(l.off, AL_PITCH, pitch);
+            alSourcef(l.off, AL_GAIN, std::max(0.0f, offGain * scale));
+        }
     }
 }
 
@@ -177,8 +221,7 @@ void OpenAlBackend::start(std::uint32_t id) {
     v->fade = 1.0f;
     apply(*v);
     if (v->paused) return;  // starts when unpaused
-    for (ALuint s : {v->source, v->offSource})
-        if (s) alSourcePlay(s);
+    v->eachSource([](ALuint s) { alSourcePlay(s); });
 }
 
 void OpenAlBackend::stop(std::uint32_t id, bool fadeOut) {
@@ -191,17 +234,15 @@ void OpenAlBackend::stop(std::uint32_t id, bool fadeOut) {
         return;
     }
     v->fading = false;
-    for (ALuint s : {v->source, v->offSource})
-        if (s) alSourceStop(s);
+    v->eachSource([](ALuint s) { alSourceStop(s); });
 }
 
 void OpenAlBackend::destroyVoice(Voice& v) {
-    for (ALuint s : {v.source, v.offSource})
-        if (s) {
-            alSourceStop(s);
-            alDeleteSources(1, &s);
-        }
-    v.source = v.offSource = 0;
+    v.eachSource([](ALuint s) {
+        alSourceStop(s);
+        alDeleteSources(1, &s);
+    });
+    for (Layer& l : v.layers) l.on = l.off = 0;
 }
 
 void OpenAlBackend::release(std::uint32_t id) {
@@ -219,42 +260,46 @@ void OpenAlBackend::setPaused(std::uint32_t id, bool paused) {
     Voice* v = find(id);
     if (!v || v->paused == paused) return;
     v->paused = paused;
-    for (ALuint s : {v->source, v->offSource}) {
-        if (!s) continue;
+    const bool resume = v->playing || v->fading;
+    v->eachSource([&](ALuint s) {
         if (paused) {
             ALint state = 0;
             alGetSourcei(s, AL_SOURCE_STATE, &state);
             if (state == AL_PLAYING) alSourcePause(s);
-        } else if (v->playing || v->fading) {
+        } else if (resume) {
             alSourcePlay(s);
         }
-    }
+    });
 }
 
 void OpenAlBackend::setPosition(std::uint32_t id, Vec3 p) {
     Voice* v = find(id);
     if (!v || !v->def.spatial) return;
     const Vec3 a = toAl(p);
-    for (ALuint s : {v->source, v->offSource})
-        if (s) alSource3f(s, AL_POSITION, a.x, a.y, a.z);
+    v->eachSource([&](ALuint s) { alSource3f(s, AL_POSITION, a.x, a.y, a.z); });
 }
 
 void OpenAlBackend::setParameter(std::uint32_t id, std::string_view name, float value) {
     Voice* v = find(id);
     if (!v) return;
-    if (name == "rpm") v->rpm = value;
-    else if (name == "load") v->load = value;
-    else return;
+    if (name == "rpm") {
+        v->rpm = value;
+    } else if (name == "load") {
+        if (v->load >= 0.5f && value < 0.5f) v->cut = v->def.shiftCut;
+        v->load = value;
+    } else {
+        return;
+    }
     apply(*v);
 }
 
 bool OpenAlBackend::isPlaying(std::uint32_t id) const {
     const Voice* v = find(id);
     if (!v || !v->playing) return false;
-    if (!v->source || v->silent) return true;
+    if (!v->main() || v->silent) return true;
     if (v->paused) return true;
     ALint state = 0;
-    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    alGetSourcei(v->main(), AL_SOURCE_STATE, &state);
     return state == AL_PLAYING || state == AL_PAUSED || state == AL_INITIAL;
 }
 
@@ -290,14 +335,19 @@ void OpenAlBackend::update(float dt) {
         if (v.fade <= 0.0f) {
             v.fade = 0.0f;
             v.fading = false;
-            for (ALuint s : {v.source, v.offSource})
-                if (s) alSourceStop(s);
+            v.eachSource([](ALuint s) { alSourceStop(s); });
             return true;
         }
         apply(v);
         return false;
     };
-    for (auto& [id, v] : voices_) fadeStep(v);
+    for (auto& [id, v] : voices_) {
+        if (v.cut > 0.0f) {
+            v.cut = std::max(0.0f, v.cut - dt);
+            if (!v.fading) apply(v);
+        }
+        fadeStep(v);
+    }
     for (auto it = fadingReleased_.begin(); it != fadingReleased_.end();) {
         if (fadeStep(*it) || !it->fading) {
             destroyVoice(*it);
@@ -328,14 +378,14 @@ bool OpenAlBackend::renderSamples(std::int16_t* out, int frames) {
 float OpenAlBackend::gainOf(std::uint32_t id) const {
     const Voice* v = find(id);
     ALfloat g = 0.0f;
-    if (v && v->source) alGetSourcef(v->source, AL_GAIN, &g);
+    if (v && v->main()) alGetSourcef(v->main(), AL_GAIN, &g);
     return g;
 }
 
 float OpenAlBackend::pitchOf(std::uint32_t id) const {
     const Voice* v = find(id);
     ALfloat p = 0.0f;
-    if (v && v->source) alGetSourcef(v->source, AL_PITCH, &p);
+    if (v && v->main()) alGetSourcef(v->main(), AL_PITCH, &p);
     return p;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The audio events on OpenAL Soft: one source per instance (two for engine sounds with a
-// separate throttle-off sample), pitched by "rpm" / baseRpm within the event's limits and
-// blended by "load"; loops, music, one-shots from a small pool, 3-D positions and the
+// The audio events on OpenAL Soft: one source per instance (for engine sounds, one per
+// recorded engine speed and throttle state), each pitched by "rpm" / its own rpm within the
+// event's limits, the two speeds around the rpm crossfaded and the throttle states blended
+// by "load", with a short dip when the throttle closes (the shift cut); loops, music, one-shots from a small pool, 3-D positions and the
 // listener (the scene's left-handed frame is turned into OpenAL's right-handed one), a stop
 // with fade-out ramped in update(), pause. A loopback device renders into memory for tests.
 #include <cstdint>
@@ -46,13 +47,26 @@ public:
 
 private:
     OpenAlBackend() = default;
+    // One recorded speed of an engine (or the one sample of any other sound): a source on
+    // the throttle and, for engines with one, a source off it.
+    struct Layer {
+        unsigned on = 0, off = 0;
+        float rpm = 0.0f;
+    };
     struct Voice {
         SoundDef def;
-        unsigned source = 0, offSource = 0;
+        std::vector<Layer> layers;  // never empty; layers[0].on is the main source
         bool playing = false, paused = false, fading = false;
         bool silent = false;  // its sample could not be loaded: plays in silence
         float fade = 1.0f;
         float rpm = -1.0f, load = 1.0f;
+        float cut = 0.0f;  // seconds left of the shift cut
+        unsigned main() const { return layers.front().on; }
+        template <class F> void eachSource(F&& f) const {
+            for (const Layer& l : layers)
+                for (unsigned s : {l.on, l.off})
+                    if (s) f(s);
+        }
     };
     unsigned buffer(const std::string& sample);
     unsigned makeSource(unsigned buffer, const SoundDef& def, bool loop);
