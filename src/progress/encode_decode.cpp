@@ -76,30 +76,79 @@ struct Record<CarObject> {
 // ---------------------------------------------------------------------------------------
 // Writing.
 
-void appendEscaped(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (char c : text) {
-        const auto ch = static_cast<unsigned char>(c);
-        switch (ch) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '\t':
-            case '\n': out += c; break;
-            default:
-                // Other control characters (carriage return included, which a reader would
-                // turn into a line feed) go as character references so they read back as
-                // they were.
-                if (ch < 0x20) {
-                    out += "&#x";
-                    if (ch >= 0x10) out += kHex[ch >> 4];
-                    out += kHex[ch & 0xF];
-                    out += ';';
-                } else {
-                    out += c;
-                }
-        }
+// XML text can hold neither NUL nor most other control characters, not even as character
+// references, nor surrogates or malformed UTF-8. Every such sequence becomes U+FFFD, on
+// writing and on reading alike, so a stored document is always well-formed and a string reads
+// back as it was written.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool isXmlChar(char32_t cp) {
+    if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+    return cp < 0xD800 || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// The code point of the UTF-8 sequence starting at `s[i]` and its length in bytes; kBad
+// for a malformed sequence, whose length then covers its longest well-formed start (at
+// least one byte). An encoded surrogate (what a reference to one decodes to) is one bad
+// sequence of three bytes.
+constexpr char32_t kBad = 0xFFFFFFFF;
+char32_t nextCodePoint(std::string_view s, std::size_t i, std::size_t& length) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const unsigned lead = byte(0);
+    length = 1;
+    if (lead < 0x80) return lead;
+    std::size_t need;
+    char32_t cp;
+    if (lead >= 0xC2 && lead <= 0xDF) need = 1, cp = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) need = 2, cp = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) need = 3, cp = lead & 0x07;
+    else return kBad;
+    for (std::size_t k = 1; k <= need; ++k) {
+        if (i + k >= s.size() || (byte(k) & 0xC0) != 0x80) return kBad;
+        cp = (cp << 6) | (byte(k) & 0x3F);
+        length = k + 1;
+        // Overlong forms and code points past U+10FFFF are refused at their second byte.
+        if (k == 1 && ((need == 2 && cp < 0x20) || (need == 3 && (cp < 0x10 || cp > 0x10F))))
+            return length = 1, kBad;
     }
+    return cp >= 0xD800 && cp <= 0xDFFF ? kBad : cp;
+}
+
+// Calls `emit(text)` for each piece of `text`: runs of well-formed characters as they are,
+// U+FFFD for each sequence an XML document cannot hold, and (when `escape`) the escapes of
+// the markup characters and of carriage return (which a reader would turn into a line feed).
+template <class Emit>
+void forEachXmlPiece(std::string_view text, bool escape, Emit&& emit) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        const char32_t cp = nextCodePoint(text, i, length);
+        std::string_view piece;
+        if (!isXmlChar(cp)) piece = kReplacement;
+        else if (escape && cp == '<') piece = "&lt;";
+        else if (escape && cp == '>') piece = "&gt;";
+        else if (escape && cp == '&') piece = "&amp;";
+        else if (escape && cp == '\r') piece = "&#xD;";
+        if (!piece.empty()) {
+            emit(text.substr(run, i - run));
+            emit(piece);
+            run = i + length;
+        }
+        i += length;
+    }
+    emit(text.substr(run));
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+    forEachXmlPiece(text, true, [&](std::string_view piece) { out += piece; });
+}
+
+// A string as read from a document, with what a document cannot hold replaced.
+std::string xmlSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    forEachXmlPiece(text, false, [&](std::string_view piece) { out += piece; });
+    return out;
 }
 
 void appendIndent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
@@ -261,7 +310,7 @@ bool isDecimalNumber(std::string_view s) {
 }
 
 // For a number too large or too small for a float: true when its magnitude is at least 1
-// (so it overflows to infinity rather than underflowing to zero).
+// (so it overflows rather than underflowing to zero).
 bool magnitudeAtLeastOne(std::string_view s) {
     std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
     long long scale = 0;  // decimal position of the first significant digit, + 1
@@ -312,8 +361,9 @@ bool parseFloat(std::string_view text, float& value) {
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
                                      std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        parsed = magnitudeAtLeastOne(s) ? inf : 0.0f;
-        value = negative ? -parsed : parsed;
+        // Too small a number reads as zero; too large a one is not a float and does not read.
+        if (magnitudeAtLeastOne(s)) return false;
+        value = negative ? -0.0f : 0.0f;
         return true;
     }
     if (ec != std::errc() || ptr != digits.data() + digits.size()) return false;
@@ -372,7 +422,7 @@ bool readField(pugi::xml_node node, T& record, const Field<T>& field, const Read
             using V = std::remove_cvref_t<decltype(record.*member)>;
             V& value = record.*member;
             if constexpr (std::is_same_v<V, std::string>) {
-                value = textOf(node);
+                value = xmlSafe(textOf(node));
             } else if constexpr (std::is_same_v<V, int>) {
                 ok = parseInt(textOf(node), value);
             } else if constexpr (std::is_same_v<V, float>) {
@@ -408,21 +458,68 @@ bool readFields(pugi::xml_node node, T& record, const ReadContext& ctx, std::str
     return true;
 }
 
+// A reference to character 0 ("&#x0;", "&#00;") would cut the text that holds it short;
+// each becomes a reference to U+FFFD. Gives false when there is none, leaving `out` alone.
+bool replaceNulReferences(std::string_view text, std::string& out) {
+    bool found = false;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        const bool hex = i < text.size() && text[i] == 'x';
+        if (hex) ++i;
+        const std::size_t digits = i;
+        while (i < text.size() && text[i] == '0') ++i;
+        if (i == digits || i >= text.size() || text[i] != ';') continue;
+        if (!found) out.clear();
+        found = true;
+        out.append(text, copied, at - copied);
+        out += "&#xFFFD;";
+        copied = i + 1;
+    }
+    if (found) out.append(text, copied);
+    return found;
+}
+
+// The document's one element, or an empty node (with `reason`) when there is anything but
+// comments, processing instructions and whitespace beside it: a second list after the first
+// is not part of the list, and the text is not a document.
+pugi::xml_node onlyElement(const pugi::xml_document& doc, std::string& reason) {
+    pugi::xml_node root;
+    for (pugi::xml_node node : doc.children()) {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_element && !root) {
+            root = node;
+        } else if (type == pugi::node_element || type == pugi::node_cdata ||
+                   (type == pugi::node_pcdata &&
+                    !trim(node.value(), isXmlSpace).empty())) {
+            reason = std::string("content ") + (root ? "after" : "before") + " the root element";
+            return {};
+        }
+    }
+    if (!root) reason = "no root element";
+    return root;
+}
+
 template <class T>
 bool decode(const std::string& text, std::vector<T>& out, std::string* error) {
     out.clear();
     std::string reason;
-    const ReadContext ctx{declaresDefaultNamespace(text)};
+    std::string patched;
+    const std::string& source = replaceNulReferences(text, patched) ? patched : text;
+    const ReadContext ctx{declaresDefaultNamespace(source)};
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(
-        text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
-    if (!parsed) {
+        source.data(), source.size(), pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
+        pugi::encoding_utf8);
+    pugi::xml_node root;
+    if (source.find('\0') != std::string::npos) {
+        reason = "a NUL character in the text";
+    } else if (!parsed) {
         reason = std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
-    } else if (pugi::xml_node root = doc.document_element();
-               !isPlainElement(root, Record<T>::root.data(), ctx)) {
+    } else if (root = onlyElement(doc, reason); root && !isPlainElement(root, Record<T>::root.data(), ctx)) {
         reason = std::string("root element is <") + root.name() + ">, not <" +
                  std::string(Record<T>::root) + ">";
-    } else {
+    } else if (root) {
         std::vector<T> list;
         bool ok = true;
         for (pugi::xml_node child : root.children()) {
@@ -482,47 +579,21 @@ std::string EncodeDecode::FloatToText(float value) {
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     if (value == 0.0f) return std::signbit(value) ? "-0" : "0";
 
-    // Shortest digits that read back to the same float, as d.ddde±XX.
+    // Seven significant digits when they read back to the same float, else nine (always
+    // enough); trailing zeros dropped; exponent form when the exponent is at least the
+    // precision used or below -4, with a sign and at least two digits ("1E+07", "1E-05").
     char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    const std::size_t e = sci.find('e');
-    const bool negative = sci.front() == '-';
-    std::string digits;
-    for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
-        if (c != '.') digits += c;
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                    exponent);
-
-    // General format with nine significant places: scientific only below 1E-04 or from
-    // 1E+09 up; the exponent has at least two digits and always a sign.
-    std::string out = negative ? "-" : "";
-    const int digPos = exponent + 1;
-    if (digPos > 9 || digPos < -3) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out.append(digits, 1);
-        }
-        out += exponent < 0 ? "E-" : "E+";
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude < 10) out += '0';
-        out += std::to_string(magnitude);
-    } else if (digPos > 0) {
-        const auto whole = static_cast<std::size_t>(digPos);
-        out.append(digits, 0, std::min(whole, digits.size()));
-        if (digits.size() < whole) out.append(whole - digits.size(), '0');
-        if (digits.size() > whole) {
-            out += '.';
-            out.append(digits, whole);
-        }
-    } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-digPos), '0');
-        out += digits;
+    for (const int precision : {7, 9}) {
+        const auto res =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+        std::string text(buf, res.ptr);
+        float back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        if (back != value && precision == 7) continue;
+        if (const std::size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
+        return text;
     }
-    return out;
+    return {};  // not reached: nine digits always read back
 }
 
 bool EncodeDecode::TextToFloat(const std::string& text, float& value) {

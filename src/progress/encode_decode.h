@@ -12,13 +12,20 @@
 //   </ArrayOfGameItem>
 //
 // Two-space indentation, "\n" line breaks and none after the last tag; an empty list is the
-// self-closing root; floats in the shortest text that reads back to the same float ("0.1",
-// "5", "1E-08", "INF", "-INF", "NaN", "-0").
+// self-closing root. Floats as that serializer writes them: seven significant digits when
+// they read back to the same float, otherwise nine, in exponent form when the exponent is at
+// least that precision or below -4 ("0.1", "5", "0.333333343", "1E+07", "1E-05",
+// "3.40282347E+38", "INF", "-INF", "NaN", "-0"). Strings keep every character an XML document
+// can hold (carriage return as "&#xD;", so it reads back); NUL, the other control characters
+// but tab and line feed, surrogates and malformed UTF-8 become U+FFFD on writing and on
+// reading, so no document written is ever malformed.
 //
 // Reading is as lenient as that serializer: fields in any order, unknown elements and
 // attributes ignored, a missing field left at its zero value, "1"/"0" for booleans, any
-// whitespace between elements, with or without the declaration. A wrong root, truncated or
-// empty text, or a field that does not parse as its type does not decode.
+// whitespace between elements, with or without the declaration, floats in any decimal or
+// exponent form. A wrong root, anything but whitespace beside the root (a second list),
+// truncated or empty text, or a field that does not parse as its type (an integer beyond
+// 32 bits, a float beyond the float range) does not decode.
 #include <string>
 #include <vector>
 

@@ -294,6 +294,8 @@ TEST_F(DatabaseTest, AnUnreadableListReadsAsEmptyWithOneErrorNamingTheKey) {
         {&Database::INSTALLED_PARTS, "<ArrayOfGameItem><GameItem>"},
         {&Database::LIST_UNLOCKED_ITEMS, "garbage"},
         {&Database::CAR_OWNERSHIP, EncodeDecode::ObjectToString(std::vector<GameItem>{})},
+        {&Database::CAR_OWNERSHIP, EncodeDecode::ObjectToString(std::vector<CarObject>{{true, 2}}) +
+                                       EncodeDecode::ObjectToString(std::vector<CarObject>{{true, 3}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.key);
@@ -328,10 +330,23 @@ TEST_F(DatabaseTest, TheFirstWriteOverAnUnreadableListKeepsItsTextAside) {
          [&](Database& d) { return d.addToListOfUnlockedItems(items.decal(1, 2)); }, 1},
         {"add car", &Database::CAR_OWNERSHIP, [](Database& d) { return d.AddCar(6); }, 1},
     };
-    const std::string broken = "<?xml version=\"1.0\"?>\n<ArrayOfGameItem><GameItem><itemID>00";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    // A cut text, and a second whole list after the first (of the key's own type), which
+    // would otherwise read as the first list alone and lose the second on this write.
+    const std::string cut = "<?xml version=\"1.0\"?>\n<ArrayOfGameItem><GameItem><itemID>00";
+    const std::string twoItemLists =
+        EncodeDecode::ObjectToString(std::vector<GameItem>{items.decal(1, 5)}) + "\n" +
+        EncodeDecode::ObjectToString(std::vector<GameItem>{items.decal(1, 6)});
+    const std::string twoCarLists =
+        EncodeDecode::ObjectToString(std::vector<CarObject>{{true, 3}}) +
+        EncodeDecode::ObjectToString(std::vector<CarObject>{{true, 4}});
+    for (const auto& c : cases)
+    for (const bool secondRoot : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (secondRoot ? ", second root" : ", cut"));
+        const std::string broken =
+            !secondRoot ? cut : *c.key == Database::CAR_OWNERSHIP ? twoCarLists : twoItemLists;
         Prefs::setString(*c.key, broken);
+        Prefs::deleteKey(*c.key + "_UNREADABLE");
+        engine::Log::clearCaptured();
         EXPECT_TRUE(c.change(db));
         EXPECT_EQ(Prefs::getString(*c.key + "_UNREADABLE"), broken);
         // The key now holds a readable list with just the new entry.
@@ -343,6 +358,7 @@ TEST_F(DatabaseTest, TheFirstWriteOverAnUnreadableListKeepsItsTextAside) {
         else
             ASSERT_TRUE(EncodeDecode::TryStringToObject(now, items));
         EXPECT_EQ(items.size() + cars.size(), c.entriesAfter);
+        EXPECT_EQ(engine::Log::countContaining(*c.key + "_UNREADABLE"), 1);
     }
 }
 

@@ -2,8 +2,12 @@
 // reading, what does not decode, and round trips of every field and every float bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -127,57 +131,107 @@ TEST(EncodeDecode, WritesExactlyWhatTheSerializerWrites) {
 }
 
 TEST(EncodeDecode, WritesStringsEscapedAndAnEmptyStringAsAnEmptyElement) {
+    // What a document cannot hold (NUL, other control characters, surrogates, malformed
+    // UTF-8, U+FFFE) is written as U+FFFD and reads back as such; the rest reads back as it was.
+    const std::string fffd = "\xef\xbf\xbd";
     struct Case {
         std::string text;
-        const char* element;
+        std::string element;
+        std::string readBack;
     };
     const Case cases[] = {
-        {"", "<itemName />"},
-        {"a<b&c>d\"e'f", "<itemName>a&lt;b&amp;c&gt;d\"e'f</itemName>"},
-        {"two\nlines\tand tab", "<itemName>two\nlines\tand tab</itemName>"},
-        {"cr\r", "<itemName>cr&#xD;</itemName>"},
-        {std::string("\x01\x1f", 2), "<itemName>&#x1;&#x1F;</itemName>"},
-        {"\xc5\xa1ibica", "<itemName>\xc5\xa1ibica</itemName>"},
+        {"", "<itemName />", ""},
+        {"a<b&c>d\"e'f", "<itemName>a&lt;b&amp;c&gt;d\"e'f</itemName>", "a<b&c>d\"e'f"},
+        {"two\nlines\tand tab", "<itemName>two\nlines\tand tab</itemName>", "two\nlines\tand tab"},
+        {"cr\r", "<itemName>cr&#xD;</itemName>", "cr\r"},
+        {"\xc5\xa1ibica \xf0\x9f\x8f\x81", "<itemName>\xc5\xa1ibica \xf0\x9f\x8f\x81</itemName>",
+         "\xc5\xa1ibica \xf0\x9f\x8f\x81"},
+        {std::string("a\0b", 3), "<itemName>a" + fffd + "b</itemName>", "a" + fffd + "b"},
+        {std::string("\x01\x1f", 2), "<itemName>" + fffd + fffd + "</itemName>", fffd + fffd},
+        {"lone \xed\xa0\x80 surrogate", "<itemName>lone " + fffd + " surrogate</itemName>",
+         "lone " + fffd + " surrogate"},
+        {"bad \xff byte, cut \xc5", "<itemName>bad " + fffd + " byte, cut " + fffd + "</itemName>",
+         "bad " + fffd + " byte, cut " + fffd},
+        {"overlong \xc0\xaf and \xe0\x80\xaf", "<itemName>overlong " + fffd + fffd + " and " + fffd +
+                                                    fffd + fffd + "</itemName>",
+         "overlong " + fffd + fffd + " and " + fffd + fffd + fffd},
+        {"\xef\xbf\xbe", "<itemName>" + fffd + "</itemName>", fffd},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.element);
         GameItem g;
         g.itemName = c.text;
         const std::string doc = EncodeDecode::ObjectToString(std::vector<GameItem>{g});
-        EXPECT_NE(doc.find(std::string("\n    ") + c.element + "\n"), std::string::npos) << doc;
+        EXPECT_NE(doc.find("\n    " + c.element + "\n"), std::string::npos) << doc;
         std::vector<GameItem> back;
         ASSERT_TRUE(EncodeDecode::TryStringToObject(doc, back));
         ASSERT_EQ(back.size(), 1u);
-        EXPECT_EQ(back[0].itemName, c.text);
+        EXPECT_EQ(back[0].itemName, c.readBack);
     }
 }
 
-TEST(EncodeDecode, FloatsAreTheShortestTextThatReadsBack) {
+TEST(EncodeDecode, ReadsWhatADocumentCannotHoldAsReplacementCharacters) {
+    // Older stores wrote NUL as "&#x0;"; a reference to a surrogate or raw malformed UTF-8
+    // would otherwise come through as malformed UTF-8.
+    const std::string fffd = "\xef\xbf\xbd";
+    const std::pair<std::string, std::string> cases[] = {
+        {"a&#x0;b&#0000;c", "a" + fffd + "b" + fffd + "c"},
+        {"&#xD800;|&#xDFFF;", fffd + "|" + fffd},
+        {"raw \xff and \xed\xa0\x80", "raw " + fffd + " and " + fffd},
+        {"&#x1;&#xD;&#x41;", fffd + "\rA"},
+        {"&#x10;&amp;#x0;", fffd + "&#x0;"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<GameItem> out;
+        std::string error;
+        ASSERT_TRUE(EncodeDecode::TryStringToObject(
+            "<ArrayOfGameItem><GameItem><itemName>" + text + "</itemName><autoID>7</autoID>"
+            "</GameItem></ArrayOfGameItem>", out, &error)) << error;
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].itemName, expected);
+        EXPECT_EQ(out[0].autoID, 7);
+    }
+}
+
+TEST(EncodeDecode, FloatsAreWrittenAsTheSerializerWritesThem) {
     struct Case {
         float value;
         const char* text;
     };
     constexpr float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
+        // Seven digits when they read back, else nine.
+        {3.14159274f, "3.14159274"},
+        {1.0f / 3.0f, "0.333333343"},
+        {123456.789f, "123456.789"},
+        {1.00000012f, "1.00000012"},
+        {123456789.0f, "123456792"},
+        {16777216.0f, "16777216"},
         {0.1f, "0.1"},
+        {0.3f, "0.3"},
+        {0.5f, "0.5"},
         {5, "5"},
         {40, "40"},
-        {0, "0"},
-        {-0.0f, "-0"},
-        {0.3f, "0.3"},
         {-2.5f, "-2.5"},
-        {1.0f / 3.0f, "0.33333334"},
-        {1e-8f, "1E-08"},
-        {1.5e-5f, "1.5E-05"},
-        {1e-5f, "1E-05"},
+        {1234567, "1234567"},
+        // Exponent form from the precision used up and below -4.
+        {1e7f, "1E+07"},
+        {1e8f, "1E+08"},
+        {1e9f, "1E+09"},
+        {12345678, "12345678"},
+        {std::numeric_limits<float>::max(), "3.40282347E+38"},
+        {-std::numeric_limits<float>::max(), "-3.40282347E+38"},
+        {std::numeric_limits<float>::min(), "1.17549435E-38"},
+        {std::numeric_limits<float>::denorm_min(), "1.401298E-45"},
         {1e-4f, "0.0001"},
         {0.00012345f, "0.00012345"},
-        {1e8f, "100000000"},
-        {123456789.0f, "123456790"},
-        {1e9f, "1E+09"},
-        {16777216.0f, "16777216"},
-        {std::numeric_limits<float>::max(), "3.4028235E+38"},
-        {std::numeric_limits<float>::denorm_min(), "1E-45"},
+        {1e-5f, "1E-05"},
+        {1.5e-5f, "1.5E-05"},
+        {1e-8f, "1E-08"},
+        // Zeros and the special values.
+        {0, "0"},
+        {-0.0f, "-0"},
         {inf, "INF"},
         {-inf, "-INF"},
         {std::numeric_limits<float>::quiet_NaN(), "NaN"},
@@ -213,8 +267,7 @@ TEST(EncodeDecode, ReadsEveryFloatTextTheSerializerAccepts) {
         {"-0.0", -0.0f},
         {"0", 0},
         {"3.4028235E+38", std::numeric_limits<float>::max()},
-        {"1e39", inf},
-        {"-1e39", -inf},
+        {"3.40282356E+38", std::numeric_limits<float>::max()},
         {"1e-50", 0},
         {"-1e-50", -0.0f},
         {"0.00000000000000000000000000000000000000000000000000000001", 0},
@@ -230,27 +283,80 @@ TEST(EncodeDecode, ReadsEveryFloatTextTheSerializerAccepts) {
     ASSERT_TRUE(EncodeDecode::TextToFloat("NaN", nan));
     EXPECT_TRUE(std::isnan(nan));
 
+    // Beyond the float range is no float either.
     for (const char* bad : {"", " ", "1,5", "0x10", "1e", "e5", ".", "+-1", "--1", "1 2", "inf",
-                            "INF ", "5f", "nan(1)"}) {
+                            "INF ", "5f", "nan(1)", "1e39", "-1e39", "3.4028236E+38",
+                            "-3.4028236E+38", "1e999999999999"}) {
         SCOPED_TRACE(std::string("\"") + bad + "\"");
         float v = 0;
-        // "INF " is accepted (outer XML whitespace is trimmed); the rest are not numbers.
+        // "INF " is accepted (outer XML whitespace is trimmed); the rest are not floats.
         EXPECT_EQ(EncodeDecode::TextToFloat(bad, v), std::string(bad) == "INF ");
     }
 }
 
+// A float text taken apart: its significant digits (no leading or trailing zeros), the
+// decimal exponent of the first of them, and whether it is in exponent form.
+struct FloatText {
+    std::string digits;
+    int exponent = 0;
+    bool exponentForm = false;
+};
+
+FloatText takeApart(const std::string& text) {
+    FloatText t;
+    const std::size_t e = text.find('E');
+    t.exponentForm = e != std::string::npos;
+    int point = -1, leading = 0;
+    for (std::size_t i = 0; i < std::min(e, text.size()); ++i) {
+        const char c = text[i];
+        if (c == '.') point = static_cast<int>(t.digits.size() + leading);
+        if (c < '0' || c > '9') continue;
+        if (t.digits.empty() && c == '0') ++leading;
+        else t.digits += c;
+    }
+    const int whole = point < 0 ? static_cast<int>(t.digits.size()) + leading : point;
+    t.exponent = whole - leading - 1 + (t.exponentForm ? std::stoi(text.substr(e + 1)) : 0);
+    while (!t.digits.empty() && t.digits.back() == '0') t.digits.pop_back();
+    return t;
+}
+
+// `f` correctly rounded to `places` significant digits, by the C library.
+FloatText rounded(float f, int places) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", places - 1, static_cast<double>(f));
+    *std::strchr(buf, 'e') = 'E';
+    return takeApart(buf);
+}
+
+bool sevenPlacesReadBack(float f) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(f));
+    return std::strtof(buf, nullptr) == f;
+}
+
 TEST(EncodeDecode, EveryFloatBitPatternSurvivesTheText) {
+    // Every text reads back to the same bits, and it is the float rounded to seven places
+    // when those read back, else to nine, in exponent form exactly when the exponent is at
+    // least that precision or below -4.
     std::mt19937 gen(7);
-    int checked = 0;
-    for (int i = 0; i < 200000; ++i) {
+    int checked = 0, nine = 0;
+    for (int i = 0; i < 1000000; ++i) {
         const float f = std::bit_cast<float>(static_cast<std::uint32_t>(gen()));
-        if (std::isnan(f)) continue;
+        if (std::isnan(f) || std::isinf(f) || f == 0) continue;
+        const std::string text = EncodeDecode::FloatToText(f);
         float back = 0;
-        ASSERT_TRUE(EncodeDecode::TextToFloat(EncodeDecode::FloatToText(f), back));
-        ASSERT_EQ(bits(back), bits(f)) << EncodeDecode::FloatToText(f);
+        ASSERT_TRUE(EncodeDecode::TextToFloat(text, back)) << text;
+        ASSERT_EQ(bits(back), bits(f)) << text;
+        const int places = sevenPlacesReadBack(f) ? 7 : 9;
+        const FloatText written = takeApart(text), expected = rounded(f, places);
+        ASSERT_EQ(written.digits, expected.digits) << text;
+        ASSERT_EQ(written.exponent, expected.exponent) << text;
+        ASSERT_EQ(written.exponentForm, expected.exponent >= places || expected.exponent < -4) << text;
+        nine += places == 9;
         ++checked;
     }
-    EXPECT_GT(checked, 190000);
+    EXPECT_GT(checked, 990000);
+    EXPECT_GT(nine, checked / 10);  // both precisions are exercised
 }
 
 TEST(EncodeDecode, EveryCatalogueRecordOfEveryCarRoundTrips) {
@@ -355,6 +461,9 @@ TEST(EncodeDecode, ReadsAsLenientlyAsTheSerializer) {
          "</ArrayOfGameItem>",
          {item("yes", 0, "", {}, 0, "", false, 0, 0, false)}},
         {"an empty root with a closing tag", "<ArrayOfGameItem>\n</ArrayOfGameItem>", {}},
+        {"comments, instructions and whitespace beside the root",
+         "<!-- a -->\n<ArrayOfGameItem><GameItem /></ArrayOfGameItem>\r\n<!-- b --><?pi x?>\n\t ",
+         {GameItem{}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -406,6 +515,15 @@ TEST(EncodeDecode, TextsThatAreNotTheDocumentDoNotDecode) {
          "</ArrayOfGameItem>"},
         {"bad colour component",
          "<ArrayOfGameItem><GameItem><color><g>x</g></color></GameItem></ArrayOfGameItem>"},
+        {"float beyond the float range",
+         "<ArrayOfGameItem><GameItem><performanceGain>1e39</performanceGain></GameItem>"
+         "</ArrayOfGameItem>"},
+        {"a second whole list after the first", good + "\n" + good},
+        {"a second root without a declaration", good + "<ArrayOfGameItem />"},
+        {"text after the root", good + "\nx"},
+        {"CDATA after the root", good + "<![CDATA[ ]]>"},
+        {"text before the root", "x" + good.substr(good.find("<ArrayOfGameItem"))},
+        {"a NUL character in the text", good + std::string(1, '\0') + good},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
