@@ -89,8 +89,8 @@ bool isXmlChar(char32_t cp) {
 
 // The code point of the UTF-8 sequence starting at `s[i]` and its length in bytes; kBad
 // for a malformed sequence, whose length then covers its longest well-formed start (at
-// least one byte). An encoded surrogate (what a reference to one decodes to) is one bad
-// sequence of three bytes.
+// least one byte). An encoded surrogate (what a reference to one decodes to) comes out as
+// one code point of three bytes, which isXmlChar refuses.
 constexpr char32_t kBad = 0xFFFFFFFF;
 char32_t nextCodePoint(std::string_view s, std::size_t i, std::size_t& length) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
@@ -111,7 +111,7 @@ char32_t nextCodePoint(std::string_view s, std::size_t i, std::size_t& length) {
         if (k == 1 && ((need == 2 && cp < 0x20) || (need == 3 && (cp < 0x10 || cp > 0x10F))))
             return length = 1, kBad;
     }
-    return cp >= 0xD800 && cp <= 0xDFFF ? kBad : cp;
+    return cp;
 }
 
 // Calls `emit(text)` for each piece of `text`: runs of well-formed characters as they are,
