@@ -141,6 +141,8 @@ void MyPlayer::update() {
     if (engine::Input::backKeyDown()) {
         playerGUI = PlayerGUI::quit;
         Pause(true);
+    } else if (engine::Input::keyDown(engine::Key::PadStart)) {
+        PadPause();
     }
     // Checked once per frame, after the frame's fixed steps; strictly past the line.
     if (autoCR && autoCR->Car && autoCR->Car->transform().position().z > finishLineZ &&

@@ -76,6 +76,8 @@ public:
     // The two gear inputs, shared by the on-screen buttons and the arrow/W/S keys.
     void ShiftUpPressed();
     void ShiftDownPressed();
+    // The pad's Start: the pause button when it is drawn, else the resume button.
+    void PadPause();
 
     // The opponent driver found through "SCRIPT" (null when the scene lacks it).
     Oponent* oponent() const { return oponent_; }

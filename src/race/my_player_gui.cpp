@@ -22,6 +22,22 @@ constexpr int kPauseStyle = 5;
 constexpr int kResumeStyle = 6;
 constexpr int kLoadingStyle = 7;
 
+// Keys and pad buttons that shift, besides the two round buttons.
+constexpr engine::Key kShiftUpKeys[] = {engine::Key::Up, engine::Key::W, engine::Key::PadA, engine::Key::PadRightShoulder};
+constexpr engine::Key kShiftDownKeys[] = {engine::Key::Down, engine::Key::S, engine::Key::PadX,
+                                          engine::Key::PadLeftShoulder};
+
+template <std::size_t N>
+bool anyKeyDown(const engine::Key (&keys)[N]) {
+    for (engine::Key k : keys)
+        if (engine::Input::keyDown(k)) return true;
+    return false;
+}
+
+// A short buzz of the pad for a perfect upshift.
+constexpr float kPerfectRumble = 0.6f;
+constexpr int kPerfectRumbleMs = 120;
+
 void drawPicture(const engine::Rect& r, const std::shared_ptr<engine::Texture>& t) {
     if (t) engine::Gui::drawTexture(r, t);  // a missing picture draws nothing
 }
@@ -97,9 +113,22 @@ void MyPlayer::ShiftUpPressed() {
     autoCR->shiftUP();
     shiftinfo = hud::shiftRating(r);
     shiftinfotimer = engine::Time::time() + 2.0f;
+    if (shiftinfo == hud::kPerfect) engine::Input::rumble(kPerfectRumble, kPerfectRumbleMs);
 }
 
 void MyPlayer::ShiftDownPressed() { autoCR->shiftDOWN(); }
+
+void MyPlayer::PadPause() {
+    if (!shifterSkin || !autoCR || engine::world().loadInProgress()) return;
+    // Exactly what the two buttons do, in the states where they are drawn.
+    if (!pause && playerGUI != PlayerGUI::none && playerGUI != PlayerGUI::quit) {
+        Pause(true);
+        playerGUI = PlayerGUI::pause;
+    } else if (pause && playerGUI != PlayerGUI::none && playerGUI != PlayerGUI::quit) {
+        Pause(false);
+        playerGUI = PlayerGUI::controls;
+    }
+}
 
 std::string MyPlayer::ratingText() const {
     if (!(engine::Time::time() < shiftinfotimer)) return {};
@@ -113,11 +142,13 @@ std::string MyPlayer::ratingText() const {
 
 void MyPlayer::GUIControl() {
     const HudLayout& l = layout_;
-    // The desktop keys act as the buttons, in the same place of the frame (the GUI pass,
-    // once per frame on the repaint) and only while the buttons are drawn.
+    // The desktop keys and the pad's shift buttons act as the gear buttons, in the same place
+    // of the frame (the GUI pass, once per frame on the repaint) and only while they are drawn.
+    for (engine::Key k : kShiftUpKeys) engine::Gui::claimKey(k);
+    for (engine::Key k : kShiftDownKeys) engine::Gui::claimKey(k);
     const bool keys = engine::Gui::isRepaint();
-    const bool keyUp = keys && (engine::Input::keyDown(engine::Key::Up) || engine::Input::keyDown(engine::Key::W));
-    const bool keyDown = keys && (engine::Input::keyDown(engine::Key::Down) || engine::Input::keyDown(engine::Key::S));
+    const bool keyUp = keys && anyKeyDown(kShiftUpKeys);
+    const bool keyDown = keys && anyKeyDown(kShiftDownKeys);
     if (engine::Gui::button(l.shiftUpButton, "", style(kShiftUpStyle)) || keyUp) ShiftUpPressed();
     if (engine::Gui::button(l.shiftDownButton, "", style(kShiftDownStyle)) || keyDown) ShiftDownPressed();
 

@@ -12,6 +12,9 @@ void GameOver::start() {
 }
 
 void GameOver::onGUI() {
+    // The window can change size at any time: the layout follows it.
+    scrw = screens::ScreenW();
+    scrh = screens::ScreenH();
     const float W = scrw;
     const float H = scrh;
     screens::DrawTexture({0.0f, 0.0f, W, H}, backgrnd);

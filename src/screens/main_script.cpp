@@ -14,6 +14,12 @@
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
 
+namespace {
+// Styles of the showroom skin beyond the screen's own: the quit dialog's panel and heading.
+constexpr int kDialogStyle = 18;
+constexpr int kDialogHeadingStyle = 19;
+}  // namespace
+
 void MainScript::LoadResources() {
     skinBtn = screens::LoadSkin("showroom/skinV2");
     barBlack = screens::LoadTexture("showroom/bars/barBlack");
@@ -111,6 +117,26 @@ void MainScript::fixedUpdate() {
             engine::quatFromEulerDegrees(engine::Vec3(cameraRotationY, cameraRotationX, 0.0f)));
 }
 
+void MainScript::update() {
+    if (!loading) quitDialog.update();
+}
+
+void MainScript::PreviousCar() {
+    GameSounds::Beep();
+    selectedCar = selectedCar - 1 < 0 ? kLastCar : selectedCar - 1;
+    loading = true;
+    MyGUI::LoadingLabel(skinBtn->custom(17));
+    showCar(selectedCar);
+}
+
+void MainScript::NextCar() {
+    GameSounds::Beep();
+    selectedCar = selectedCar + 1 > kLastCar ? 0 : selectedCar + 1;
+    loading = true;
+    MyGUI::LoadingLabel(skinBtn->custom(17));
+    showCar(selectedCar);
+}
+
 void MainScript::onGUI() {
     rects.RecalculateGUIRects();
     const float W = screens::ScreenW();
@@ -118,6 +144,8 @@ void MainScript::onGUI() {
         MyGUI::LoadingLabel(skinBtn->custom(17));
         return;
     }
+    if (quitDialog.onGUI(skinBtn->custom(kDialogStyle), skinBtn->custom(kDialogHeadingStyle), skinBtn->custom(4)))
+        return;
     engine::Style& text = skinBtn->custom(0);
     screens::SetFontSize(text, 0.03f, W);
 
@@ -136,7 +164,9 @@ void MainScript::onGUI() {
         // A scene that cannot be loaded (one log line) leaves the showroom usable.
         if (!screens::SceneLoading()) loading = screens::LoadSceneOnce("TUNE");
     }
-    if (isOwnerOfCar[selectedCar] && engine::Gui::button(rects.raceRect, GUITekst::race(), text)) {
+    const bool racePressed = isOwnerOfCar[selectedCar] && engine::Gui::button(rects.raceRect, GUITekst::race(), text);
+    if (isOwnerOfCar[selectedCar]) engine::Gui::markDefault();  // Enter with nothing focused
+    if (racePressed) {
         loading = true;
         GameSounds::Beep();
         if (!screens::SceneLoading()) {
@@ -148,19 +178,15 @@ void MainScript::onGUI() {
         GameSounds::Beep();
         if (!screens::SceneLoading()) loading = screens::LoadSceneOnce("SETTINGS");
     }
-    if (engine::Gui::button(rects.leftRect, "", skinBtn->custom(3))) {
-        GameSounds::Beep();
-        selectedCar = selectedCar - 1 < 0 ? kLastCar : selectedCar - 1;
-        loading = true;
-        MyGUI::LoadingLabel(skinBtn->custom(17));
-        showCar(selectedCar);
-    }
-    if (engine::Gui::button(rects.rightRect, "", skinBtn->custom(1))) {
-        GameSounds::Beep();
-        selectedCar = selectedCar + 1 > kLastCar ? 0 : selectedCar + 1;
-        loading = true;
-        MyGUI::LoadingLabel(skinBtn->custom(17));
-        showCar(selectedCar);
-    }
+    // The Left and Right keys are the arrow buttons here, not focus moves.
+    engine::Gui::claimKey(engine::Key::Left);
+    engine::Gui::claimKey(engine::Key::Right);
+    const bool keys = engine::Gui::isRepaint();
+    if (engine::Gui::button(rects.leftRect, "", skinBtn->custom(3)) ||
+        (keys && engine::Input::keyDown(engine::Key::Left)))
+        PreviousCar();
+    if (engine::Gui::button(rects.rightRect, "", skinBtn->custom(1)) ||
+        (keys && engine::Input::keyDown(engine::Key::Right)))
+        NextCar();
     if (!isOwnerOfCar[selectedCar]) screens::DrawTexture(rects.lockedRect, lockedIcon);
 }

@@ -13,6 +13,7 @@
 #include "engine/scene/script.h"
 #include "progress/database.h"
 #include "screens/gl_skr_gui_rects.h"
+#include "screens/quit_game_dialog.h"
 #include "screens/resource_path.h"
 #include "screens/swipe_touch.h"
 
@@ -45,6 +46,7 @@ public:
 
     void start() override;
     void fixedUpdate() override;
+    void update() override;
     void onGUI() override;
 
     void LoadResources();
@@ -55,6 +57,11 @@ public:
     // The car's power with its installed engine and performance parts, HP.
     float DecodePowerUpgrade(int carID);
 
+    // The desktop's "QUIT GAME?" dialog, opened by the back key.
+    QuitGameDialog quitDialog;
+
 private:
     void StartMenuMusic();
+    void PreviousCar();
+    void NextCar();
 };

@@ -31,6 +31,9 @@ void POS_SCR::ExitSettings() {
 }
 
 void POS_SCR::onGUI() {
+    // The window can change size at any time: the layout follows it.
+    scrw = screens::ScreenW();
+    scrh = screens::ScreenH();
     screens::DrawTexture({0.0f, 0.0f, scrw, scrh}, bck);
     if (screens::SceneLoading()) {
         MyGUI::LoadingLabel(skin->custom(6));

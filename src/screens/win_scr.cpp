@@ -70,6 +70,9 @@ void win_scr::update() {
 
 void win_scr::onGUI() {
     if (!guiON) return;
+    // The window can change size at any time: the layout follows it.
+    scrw = screens::ScreenW();
+    scrh = screens::ScreenH();
     screens::DrawTexture({0.0f, 0.0f, scrw, scrh}, background);
     if (screens::SceneLoading()) {
         MyGUI::LoadingLabel(skin->custom(6));

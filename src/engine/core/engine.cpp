@@ -14,7 +14,8 @@ namespace engine {
 
 namespace {
 Engine* gCurrent = nullptr;
-constexpr Key kAllKeys[] = {Key::Up, Key::Down, Key::W, Key::S, Key::Back, Key::F11, Key::F12};
+// A press that travels farther than this before it is let go is a drag, not a press.
+constexpr float kDragMillimetres = 4.0f;
 }  // namespace
 
 Engine* Engine::current() { return gCurrent; }
@@ -34,6 +35,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::unique_ptr<Renderer> ren
     const std::string bank = config.bankPath.empty() ? Resources::resolve("audio/bank", ".json") : config.bankPath;
     Audio::init(std::move(audio), bank);
     Gui::resetState();
+    Gui::hideFocus();
 
     world_ = std::make_unique<World>();
     if (!config.firstScene.empty() && world_->loadScene(config.firstScene)) world_->endOfFrame();
@@ -54,8 +56,10 @@ void Engine::runFrame(double realSeconds) {
 
     events_.clear();
     platform_->pollEvents(events_);
-    for (Key k : kAllKeys)
-        if (platform_->keyWentDown(k)) fixedKeys_ |= keyBit(k);
+    frameKeys_ = 0;
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+        if (platform_->keyWentDown(static_cast<Key>(k))) frameKeys_ |= keyBit(static_cast<Key>(k));
+    fixedKeys_ |= frameKeys_;
 
     Time::advanceFrame(dt);
     accumulator_ += dt;
@@ -107,6 +111,9 @@ void Engine::runGuiPasses() {
         world_->runGuiPass();
         Gui::endPass();
     }
+    // The frame's keys reach the GUI's focus on the repaint pass, once per frame.
+    Gui::setDragThreshold(kDragMillimetres * platform_->pixelsPerMillimetre());
+    Gui::setNavigationKeys(frameKeys_);
     Gui::beginPass(GuiEvent{GuiEventType::Repaint, Vec2(0.0f)});
     world_->runGuiPass();
     Gui::endPass();

@@ -52,7 +52,6 @@ public:
 private:
     void runGuiPasses();
     void followMainCamera();
-    static unsigned keyBit(Key k) { return 1u << static_cast<unsigned>(k); }
 
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<Renderer> renderer_;
@@ -60,7 +59,8 @@ private:
     std::vector<GuiEvent> events_;
     double accumulator_ = 0.0;
     long frames_ = 0;
-    unsigned fixedKeys_ = 0;
+    KeyMask fixedKeys_ = 0;
+    KeyMask frameKeys_ = 0;
     bool inFixedStep_ = false;
     // Where the listener was last put; it is told only when the main camera moves.
     bool listenerPlaced_ = false;

@@ -10,53 +10,22 @@
 
 #include "engine/core/log.h"
 #include "engine/gui/gui.h"
+#include "engine/gui/gui_state.h"
 
 namespace engine {
 
-namespace {
-
-struct ScrollFrame {
-    Vec2 offset;       // added to the coordinates of the controls inside (position - scroll)
-    Rect clip;         // on screen
-    bool clipped;      // the enclosing clip before this view
-    Rect outerClip;
-};
-
-struct GuiState {
-    GuiEvent event;
-    Mat4 matrix{1.0f};
-    Mat4 effective{1.0f};  // matrix * scroll translation
-    Mat4 inverse{1.0f};
-    bool inverseDirty = false;
-    Vec2 scrollOffset{0.0f};
-    bool clipped = false;
-    Rect clip;
-    std::vector<ScrollFrame> scrolls;
-    Vec4 color{1.0f};
-
-    std::shared_ptr<Skin> skin;
-    std::shared_ptr<Skin> previousSkin;  // keeps the last pass's styles alive for its record
-    std::shared_ptr<Skin> defaultSkin;
-
-    std::vector<GuiRecord> current, last, repaint;
-    std::size_t count = 0;  // records written in this pass
-    int buttonIndex = 0;    // order of the button in this pass: its identity
-
-    // The button that got the pointer down, until the pointer goes up.
-    bool hasActive = false;
-    int activeIndex = -1;
-    Rect activeRect;
-    bool eventUsed = false;  // a button has taken this pass's pointer down
-
-    Vec2 pointer{0.0f};
-    bool pointerKnown = false;  // a finger or mouse is over the screen
-    bool warnedUnbalanced = false;
-};
-
+namespace gui_detail {
 GuiState& gs() {
     static GuiState s;
     return s;
 }
+}  // namespace gui_detail
+
+namespace {
+
+using gui_detail::GuiState;
+using gui_detail::ScrollFrame;
+using gui_detail::gs;
 
 void updateEffective(GuiState& s) {
     s.effective = glm::translate(s.matrix, Vec3(s.scrollOffset, 0.0f));
@@ -100,6 +69,9 @@ bool pointerOver(GuiState& s, const Rect& local) {
     return local.contains({p.x, p.y});
 }
 
+}  // namespace
+
+namespace gui_detail {
 GuiRecord& push(GuiRecord::Kind kind, const Rect& local, const Style* style) {
     GuiState& s = gs();
     if (s.count == s.current.size()) s.current.emplace_back();
@@ -120,8 +92,13 @@ GuiRecord& push(GuiRecord::Kind kind, const Rect& local, const Style* style) {
     r.alphaBlend = true;
     r.clipped = s.clipped;
     r.clip = s.clipped ? s.clip : Rect{};
+    r.fitFontSize = 0;
     return r;
 }
+}  // namespace gui_detail
+
+namespace {
+using gui_detail::push;
 
 bool doButton(const Rect& r, std::string_view text, const std::shared_ptr<Texture>* image, Style& style) {
     GuiState& s = gs();
@@ -153,6 +130,8 @@ bool doButton(const Rect& r, std::string_view text, const std::shared_ptr<Textur
     rec.hover = over;
     rec.activeState = s.hasActive && s.activeIndex == index && s.activeRect == r &&
                       s.event.type != GuiEventType::PointerUp;
+    const Rect screen = rec.rect;  // `rec` may move when the focus ring is recorded
+    if (gui_detail::focusButton(s, index, r, screen)) pressed = true;
     return pressed;
 }
 
@@ -226,7 +205,9 @@ Vec2 Gui::beginScrollView(const Rect& position, Vec2 scroll, const Rect& view) {
     GuiRecord& rec = push(GuiRecord::Kind::ScrollViewBegin, position, &skin().scrollView);
     rec.hover = pointerOver(s, position);
 
-    ScrollFrame f{s.scrollOffset, {}, s.clipped, s.clip};
+    const int ordinal = s.scrollCount++;
+    clamped = gui_detail::focusReveal(s, ordinal, clamped, position, {maxX, maxY});
+    ScrollFrame f{s.scrollOffset, {}, s.clipped, s.clip, ordinal};
     Rect screen = rec.rect;
     s.clip = s.clipped ? intersect(s.clip, screen) : screen;
     s.clipped = true;
@@ -299,6 +280,7 @@ void Gui::beginPass(const GuiEvent& e) {
     s.skin.reset();
     s.count = 0;
     s.buttonIndex = 0;
+    s.scrollCount = 0;
     s.eventUsed = false;
     switch (e.type) {
         case GuiEventType::PointerDown:
@@ -309,7 +291,15 @@ void Gui::beginPass(const GuiEvent& e) {
             break;
         default: break;
     }
-    if (e.type == GuiEventType::PointerDown) s.hasActive = false;  // a new press starts afresh
+    if (e.type == GuiEventType::PointerDown) {
+        s.hasActive = false;  // a new press starts afresh
+        s.downPosition = e.position;
+    } else if (s.hasActive && (e.type == GuiEventType::PointerMove || e.type == GuiEventType::PointerUp)) {
+        // Moved too far while held: a scroll or a drag, so the release presses nothing.
+        const Vec2 d = e.position - s.downPosition;
+        if (d.x * d.x + d.y * d.y > s.dragThreshold * s.dragThreshold) s.hasActive = false;
+    }
+    gui_detail::focusBeginPass(s);
 }
 
 void Gui::endPass() {
@@ -320,6 +310,7 @@ void Gui::endPass() {
         s.warnedUnbalanced = true;
         s.scrolls.clear();
     }
+    if (s.event.type == GuiEventType::Repaint) gui_detail::focusEndPass(s);
     if (s.current.size() > s.count) s.current.resize(s.count);
     std::swap(s.current, s.last);
     if (s.event.type == GuiEventType::Repaint) s.repaint = s.last;
@@ -338,6 +329,12 @@ void Gui::resetState() {
     s.hasActive = false;
     s.activeIndex = -1;
     s.pointerKnown = false;
+    // A new screen: a focus that is shown starts again on its default or first button.
+    s.focus.resolved = false;
+    s.focus.id = {};
+    s.focus.pressPending = false;
 }
+
+void Gui::setDragThreshold(float pixels) { gs().dragThreshold = std::max(1.0f, pixels); }
 
 }  // namespace engine

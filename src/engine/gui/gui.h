@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/keys.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -57,6 +58,9 @@ public:
     std::string path;
     std::string font = "fonts/DejaVuSans";  // resource path of the TrueType font
     Style box, button, label, scrollView, verticalScrollbar;
+    // The ring drawn around the button that has the keyboard or pad focus; a skin without
+    // one gets the built-in ring picture.
+    Style focus;
     std::vector<Style> customStyles;  // addressed by index
     Style& custom(std::size_t index);   // a shared empty style, with a log line, if out of range
 
@@ -78,7 +82,8 @@ struct GuiEvent {
 
 // One drawn control of a pass.
 struct GuiRecord {
-    enum class Kind { Button, Label, Box, Texture, ScrollViewBegin, ScrollViewEnd };
+    // Focus: the ring around the focused button, recorded right after that button.
+    enum class Kind { Button, Label, Box, Texture, ScrollViewBegin, ScrollViewEnd, Focus };
     Kind kind;
     Rect rect;        // on screen, after the GUI matrix and scroll offsets
     Rect localRect;   // as passed by the caller
@@ -92,6 +97,7 @@ struct GuiRecord {
     bool activeState = false;  // pressed and held
     Vec4 color{1.0f};          // Gui::color at draw time
     int fontSize = 0;          // the style's font size at draw time (styles are changed mid-pass)
+    int fitFontSize = 0;       // > 0: the caption is drawn at this smaller size so it fits
     bool alphaBlend = true;    // drawTexture: blend with what is below
     bool clipped = false;      // inside a scroll view: only the part within `clip` shows
     Rect clip;                 // on screen; meaningful when `clipped`
@@ -139,6 +145,24 @@ public:
     static const std::vector<GuiRecord>& lastPass();     // the pass that just ran
     static const std::vector<GuiRecord>& lastRepaint();  // the latest repaint pass
     static void resetState();  // forget pressed controls (scene change)
+    // A press that moves farther than this (screen pixels) before release presses nothing.
+    static void setDragThreshold(float pixels);
+
+    // --- keyboard and pad focus ---
+    // Nothing is focused until a navigation key is used; a pointer press hides the focus
+    // again. Tab / Shift+Tab go through the buttons in reading order, the arrows and the
+    // pad's D-pad to the nearest button that way, Enter, Space and pad A press the focused
+    // one (in the next repaint pass). Every button drawn through the GUI gets this.
+    static void setNavigationKeys(KeyMask keys);  // engine: this frame's keys, before the repaint pass
+    // The screen handles `k` itself in this pass (e.g. Up shifts in the race): the focus
+    // ignores it.
+    static void claimKey(Key k);
+    // The button drawn last is the one Enter presses while nothing is focused.
+    static void markDefault();
+    // The focused button of the latest repaint pass, or null.
+    static const GuiRecord* focused();
+    // Back to no focus at all, as at start-up.
+    static void hideFocus();
 };
 
 }  // namespace engine

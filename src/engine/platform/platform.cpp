@@ -21,10 +21,15 @@ Touch Input::touch(int index) {
 bool Input::backKeyDown() { return Application::platform().keyWentDown(Key::Back); }
 bool Input::backKeyDownFixed() { return Engine::current()->keyDownSinceFixedStep(Key::Back); }
 bool Input::keyDown(Key k) { return Application::platform().keyWentDown(k); }
+void Input::rumble(float strength, int milliseconds) { Application::platform().rumble(strength, milliseconds); }
 
 void Application::setTargetFrameRate(int fps) { platform().setTargetFrameRate(fps); }
 int Application::targetFrameRate() { return platform().targetFrameRate(); }
 std::string Application::systemLanguage() { return platform().systemLanguage(); }
 void Application::openLeaderboard() { platform().openLeaderboard(); }
+bool Application::canQuit() { return platform().canQuit(); }
+void Application::quit() {
+    if (platform().canQuit()) platform().requestQuit();
+}
 
 }  // namespace engine

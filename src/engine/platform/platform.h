@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/gui/gui.h"
+#include "engine/platform/keys.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -20,8 +21,6 @@ struct Touch {
     Vec2 deltaPosition{0.0f};  // movement since the last frame, pixels, y up
     TouchPhase phase = TouchPhase::Began;
 };
-
-enum class Key { Up, Down, W, S, Back, F11, F12 };
 
 class Platform {
 public:
@@ -40,6 +39,16 @@ public:
     virtual std::string userDataFolder() const = 0;
     virtual void openLeaderboard() = 0;
     virtual void setTitle(const std::string&) {}
+    // Ends the game at the end of this frame (the desktop's quit dialog).
+    virtual void requestQuit() = 0;
+    // Whether the game may end itself: false on Android, where the system closes apps.
+    virtual bool canQuit() const { return true; }
+    // A short vibration of every pad that has a motor; nothing where there is none.
+    virtual void rumble(float /*strength*/, int /*milliseconds*/) {}
+    // Pads plugged in now.
+    virtual int padCount() const { return 0; }
+    // Screen pixels per millimetre (the drag threshold); a phone's medium density unless known.
+    virtual float pixelsPerMillimetre() const { return 160.0f / 25.4f; }
 };
 
 class Screen {
@@ -57,6 +66,7 @@ public:
     // The back key went down since the previous fixed step; read it in fixedUpdate.
     static bool backKeyDownFixed();
     static bool keyDown(Key k);  // went down in this frame
+    static void rumble(float strength, int milliseconds);
 };
 
 class Application {
@@ -65,6 +75,8 @@ public:
     static int targetFrameRate();
     static std::string systemLanguage();
     static void openLeaderboard();
+    static bool canQuit();
+    static void quit();
     static Platform& platform();
     // Scene that stands in for the social service's leaderboard display on platforms that
     // have none (the desktop, headless runs): "LADDER" unless set; empty shows nothing.

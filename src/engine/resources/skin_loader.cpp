@@ -84,7 +84,8 @@ std::shared_ptr<Skin> parseSkin(const nlohmann::json& doc, std::string_view path
                               {"button", &skin->button},
                               {"label", &skin->label},
                               {"scrollView", &skin->scrollView},
-                              {"verticalScrollbar", &skin->verticalScrollbar}};
+                              {"verticalScrollbar", &skin->verticalScrollbar},
+                              {"focus", &skin->focus}};
     for (const auto& d : defaults) {
         d.style->name = d.key;
         if (auto it = doc.find(d.key); it != doc.end() && !parseStyle(*it, *d.style, error)) return nullptr;

@@ -22,6 +22,7 @@ protected:
         Log::setEcho(false);
         Log::clearCaptured();
         Gui::resetState();
+        Gui::setDragThreshold(16.0f);
     }
     void TearDown() override { Log::setEcho(true); }
 
@@ -84,12 +85,21 @@ TEST_F(GuiTest, OnlyAReleaseOverThePressedControlIsAPress) {
         {"released outside", {{GuiEventType::PointerDown, inA}, {GuiEventType::PointerUp, outside}}, {}},
         {"pressed outside, released in A", {{GuiEventType::PointerDown, outside}, {GuiEventType::PointerUp, inA}}, {}},
         {"pressed A, released on B", {{GuiEventType::PointerDown, inA}, {GuiEventType::PointerUp, inB}}, {}},
+        // Farther than the drag threshold while held is a drag: coming back presses nothing.
         {"dragged out and back in",
          {{GuiEventType::PointerDown, inA},
           {GuiEventType::PointerMove, outside},
           {GuiEventType::PointerMove, inA},
           {GuiEventType::PointerUp, inA}},
+         {}},
+        {"dragged within the threshold", {{GuiEventType::PointerDown, inA},
+                                           {GuiEventType::PointerMove, inA + Vec2(9, 9)},
+                                           {GuiEventType::PointerUp, inA + Vec2(10, 10)}},
          {"A"}},
+        {"dragged past the threshold inside the button", {{GuiEventType::PointerDown, inA},
+                                                           {GuiEventType::PointerMove, inA + Vec2(17, 0)},
+                                                           {GuiEventType::PointerUp, inA + Vec2(17, 0)}},
+         {}},
         {"dragged out and released outside",
          {{GuiEventType::PointerDown, inA}, {GuiEventType::PointerMove, inA}, {GuiEventType::PointerUp, outside}},
          {}},

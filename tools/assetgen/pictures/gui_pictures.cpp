@@ -75,6 +75,18 @@ Image icon(int size) {
     return img;
 }
 
+// The ring drawn around the button that has the keyboard or pad focus: a bright amber
+// outline with a soft glow on both sides, clear inside so the button shows through.
+Image focusRing(int size) {
+    Image img(size, size);
+    const float c = size * 0.5f, hw = size * 0.5f - 10.0f, r = size * 0.22f;
+    img.fill([&](float x, float y) { return std::fabs(sdRoundRect(x, y, c, c, hw, hw, r)) - 7.0f; },
+             Solid{withAlpha(hex(0xffb020), 0.35f)});
+    img.fill([&](float x, float y) { return std::fabs(sdRoundRect(x, y, c, c, hw, hw, r)) - 3.5f; },
+             Solid{hex(0xffd24a)});
+    return img;
+}
+
 }  // namespace
 
 bool writeGuiPictures(const std::string& root) {
@@ -114,6 +126,7 @@ bool writeGuiPictures(const std::string& root) {
     ok &= padlock(256).save(root, "gui/locked/locked");
     ok &= checkMark(256).save(root, "TUNE/PNG2/checkedicon");
     ok &= icon(256).save(root, "gui/icon/icon");
+    ok &= focusRing(96).save(root, "gui/focus/ring");
     // Paint swatches in the palette's colours (shown brighter, as paint looks under light).
     struct Sw {
         const char* name;

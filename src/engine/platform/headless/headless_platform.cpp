@@ -79,6 +79,11 @@ void HeadlessPlatform::pollEvents(std::vector<GuiEvent>& events) {
 
 bool HeadlessPlatform::keyWentDown(Key k) const { return std::find(keys_.begin(), keys_.end(), k) != keys_.end(); }
 
+void HeadlessPlatform::rumble(float strength, int milliseconds) {
+    // Like a pad without a motor, no pad means no rumble.
+    if (pads_ > 0 && strength > 0.0f && milliseconds > 0) ++rumbles_;
+}
+
 void HeadlessPlatform::openLeaderboard() {
     ++leaderboardOpened_;
     showLeaderboardScene();

@@ -20,8 +20,13 @@ public:
     void touchMove(Vec2 guiPos);
     void touchUp();
     void pressKey(Key k);
-    void requestQuit() { quit_ = true; }
+    void requestQuit() override { quit_ = true; }
     int leaderboardOpened() const { return leaderboardOpened_; }
+    // Pads: plugged in and out like a real one; rumbles are counted, not felt.
+    void setPadCount(int n) { pads_ = n; }
+    int rumbles() const { return rumbles_; }
+    // An Android-like device: the game may not end itself.
+    void setCanQuit(bool on) { canQuit_ = on; }
 
     // --- Platform ---
     void pollEvents(std::vector<GuiEvent>& events) override;
@@ -35,6 +40,9 @@ public:
     std::string systemLanguage() const override { return language_; }
     std::string userDataFolder() const override { return dataFolder_; }
     void openLeaderboard() override;
+    bool canQuit() const override { return canQuit_; }
+    void rumble(float strength, int milliseconds) override;
+    int padCount() const override { return pads_; }
 
 private:
     struct Pending {
@@ -53,6 +61,9 @@ private:
     std::string dataFolder_ = "/tmp";
     bool quit_ = false;
     int leaderboardOpened_ = 0;
+    int pads_ = 0;
+    int rumbles_ = 0;
+    bool canQuit_ = true;
 };
 
 }  // namespace engine

@@ -19,6 +19,7 @@ const char* kindName(GuiRecord::Kind k) {
         case GuiRecord::Kind::Texture: return "Texture";
         case GuiRecord::Kind::ScrollViewBegin: return "ScrollViewBegin";
         case GuiRecord::Kind::ScrollViewEnd: return "ScrollViewEnd";
+        case GuiRecord::Kind::Focus: return "Focus";
     }
     return "?";
 }

@@ -18,8 +18,14 @@ bool isDirectory(const char* path) {
     return path && *path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool mapKey(SDL_Keycode code, Key& out) {
+bool mapKey(SDL_Keycode code, Uint16 mod, Key& out) {
     switch (code) {
+        case SDLK_LEFT: out = Key::Left; return true;
+        case SDLK_RIGHT: out = Key::Right; return true;
+        case SDLK_TAB: out = (mod & KMOD_SHIFT) ? Key::BackTab : Key::Tab; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: out = Key::Enter; return true;
+        case SDLK_SPACE: out = Key::Space; return true;
         case SDLK_ESCAPE:
         case SDLK_AC_BACK: out = Key::Back; return true;
         case SDLK_UP: out = Key::Up; return true;
@@ -161,6 +167,9 @@ bool SdlPlatform::keyWentDown(Key k) const { return std::find(keys_.begin(), key
 
 void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
     keys_.clear();
+    // Read every frame: leaving fullscreen, a display change or a drawable that differs from
+    // the window do not always come with a size event.
+    updateSize();
     const bool endMouseNow = releasePending_;
     releasePending_ = false;
     mousePressed_ = mouseReleased_ = false;
@@ -201,7 +210,7 @@ void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
             case SDL_KEYDOWN: {
                 if (e.key.repeat) break;
                 Key k;
-                if (mapKey(e.key.keysym.sym, k)) {
+                if (mapKey(e.key.keysym.sym, e.key.keysym.mod, k)) {
                     keys_.push_back(k);
                     if (k == Key::F11) toggleFullscreen();
                 }
@@ -266,6 +275,7 @@ void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
         }
     }
     flushMove();
+    updateSize();
 
     // Touches: y up from the bottom, movement since the last frame.
     touches_.clear();

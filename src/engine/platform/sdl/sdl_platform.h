@@ -48,7 +48,7 @@ public:
     void toggleFullscreen();
     // True once after the GL context was lost (the renderer must make its objects again).
     bool takeContextLoss();
-    void requestQuit() { quit_ = true; }
+    void requestQuit() override { quit_ = true; }
     int leaderboardOpened() const { return leaderboardOpened_; }
     SDL_Window* window() const { return window_; }
 
