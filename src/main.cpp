@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/openal/openal_backend.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_loop.h"
 #include "engine/core/game_time.h"
 #include "engine/core/log.h"
 #include "engine/platform/headless/headless_platform.h"
@@ -41,12 +41,6 @@ std::string timestamp() {
     return buf;
 }
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
 // An installed binary finds its assets in ../share/dragrace/assets; a build-tree binary
 // keeps the generated and committed folders it was built with.
 void setAssetRoots() {
@@ -56,13 +50,6 @@ void setAssetRoots() {
     const fs::path installed = exe.parent_path().parent_path() / "share/dragrace/assets";
     if (fs::is_directory(installed, ec)) Resources::setRoots({installed.string()});
 }
-
-struct SceneFigures {
-    long frames = 0;
-    double wall = 0, cpu = 0;
-    long drawCalls = 0;
-    long triangles = 0;
-};
 
 }  // namespace
 
@@ -140,9 +127,7 @@ int main(int argc, char** argv) {
     std::string shownScene;
     int sceneFrames = 0, screenshotCount = 0, f12Count = 0;
     double coldStart = -1;
-    std::map<std::string, SceneFigures> figures;
-    double frameCpuStart = cpuSeconds();
-    auto frameWallStart = Clock::now();
+    FrameReport report;
 
     engine.afterFrame = [&](Engine& e) {
         World& world = e.world();
@@ -172,39 +157,19 @@ int main(int argc, char** argv) {
             if (e.renderer().screenshot(path)) Log::info("Screenshot: " + path);
         }
         if (probe) probe->update(e.frames(), scene, world.loadInProgress(), Gui::lastRepaint());
-        if (cl.report) {
-            const double cpuNow = cpuSeconds();
-            const auto wallNow = Clock::now();
-            SceneFigures& f = figures[scene];
-            ++f.frames;
-            f.cpu += cpuNow - frameCpuStart;
-            f.wall += std::chrono::duration<double>(wallNow - frameWallStart).count();
-            f.drawCalls += e.renderer().stats().drawCalls;
-            f.triangles += e.renderer().stats().triangles;
-        }
     };
 
-    auto last = Clock::now();
-    while (!engine.platform().quitRequested()) {
+    FrameLoopOptions loop;
+    loop.maxFrames = cl.frames;
+    loop.fixedStep = cl.headless;
+    loop.beforeFrame = [&] {
         if (sdl && sdl->takeContextLoss() && gles) gles->contextLost();
-        frameCpuStart = cpuSeconds();
-        frameWallStart = Clock::now();
-        const auto now = Clock::now();
-        const double dt = cl.headless ? Time::kFixedStep : std::chrono::duration<double>(now - last).count();
-        last = now;
-        engine.runFrame(dt);
-        if (sdl) sdl->present();
-        if (cl.frames > 0 && engine.frames() >= cl.frames) break;
-    }
+    };
+    runFrameLoop(engine, loop, cl.report ? &report : nullptr);
 
     if (cl.report) {
         std::printf("dragrace report (%dx%d)\n", engine.platform().screenWidth(), engine.platform().screenHeight());
-        for (const auto& [scene, f] : figures) {
-            if (f.frames == 0) continue;
-            std::printf("  %-10s frames %6ld  fps %7.1f  cpu ms/frame %7.2f  draw calls/frame %7.1f  triangles/frame %8.0f\n",
-                        scene.c_str(), f.frames, f.frames / f.wall, 1000.0 * f.cpu / f.frames,
-                        static_cast<double>(f.drawCalls) / f.frames, static_cast<double>(f.triangles) / f.frames);
-        }
+        std::fputs(report.text().c_str(), stdout);
         if (coldStart >= 0) std::printf("  cold start to first SHOWROOM frame: %.0f ms\n", coldStart * 1000.0);
         if (gles) std::printf("  uploads of meshes and textures: %d\n", gles->uploads());
         rusage ru{};

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/audio/audio.h"
+#include "engine/core/frame_report.h"
 #include "engine/core/game_time.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -52,6 +53,7 @@ Engine::~Engine() {
 bool Engine::keyDownSinceFixedStep(Key k) const { return (fixedKeys_ & keyBit(k)) != 0; }
 
 void Engine::runFrame(double realSeconds) {
+    const double cpu0 = threadCpuSeconds();
     const double dt = std::clamp(realSeconds, 0.0, static_cast<double>(Time::kMaxFrameTime));
 
     events_.clear();
@@ -82,10 +84,13 @@ void Engine::runFrame(double realSeconds) {
     world_->endOfFrame();
 
     runGuiPasses();
+    const double render0 = threadCpuSeconds();
     renderer_->renderFrame(*world_, Gui::lastRepaint(), platform_->screenWidth(), platform_->screenHeight());
+    const double render1 = threadCpuSeconds();
     followMainCamera();
     Audio::update(static_cast<float>(dt));
     ++frames_;
+    workCpu_ = (threadCpuSeconds() - cpu0) - (render1 - render0);
     if (afterFrame) afterFrame(*this);
 }
 

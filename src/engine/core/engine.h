@@ -40,6 +40,8 @@ public:
     Renderer& renderer() { return *renderer_; }
     World& world() { return *world_; }
     long frames() const { return frames_; }
+    // CPU time of the last frame's own work: all of runFrame but the renderer and afterFrame.
+    double lastWorkCpuSeconds() const { return workCpu_; }
     double fixedAccumulator() const { return accumulator_; }
 
     static Engine* current();
@@ -61,6 +63,7 @@ private:
     long frames_ = 0;
     KeyMask fixedKeys_ = 0;
     KeyMask frameKeys_ = 0;
+    double workCpu_ = 0.0;
     bool inFixedStep_ = false;
     // Where the listener was last put; it is told only when the main camera moves.
     bool listenerPlaced_ = false;

@@ -49,6 +49,8 @@ public:
     virtual int padCount() const { return 0; }
     // Screen pixels per millimetre (the drag threshold); a phone's medium density unless known.
     virtual float pixelsPerMillimetre() const { return 160.0f / 25.4f; }
+    // Hands the drawn frame to the screen (a swap); nothing where there is no screen.
+    virtual void present() {}
 };
 
 class Screen {

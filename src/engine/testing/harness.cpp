@@ -40,7 +40,9 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     EngineConfig config;
     config.storePath = storePath_;
     config.seed = options_.seed;
-    engine_ = std::make_unique<Engine>(std::move(platform), std::make_unique<NullRenderer>(),
+    std::unique_ptr<Renderer> renderer = options_.renderer ? options_.renderer() : nullptr;
+    if (!renderer) renderer = std::make_unique<NullRenderer>();
+    engine_ = std::make_unique<Engine>(std::move(platform), std::move(renderer),
                                        options_.audio ? options_.audio() : makeNullAudioBackend(), config);
 }
 

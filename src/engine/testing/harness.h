@@ -28,6 +28,8 @@ struct HarnessOptions {
     // The audio back end; empty: the recording null one. Tests of the real mix pass
     // OpenAL's loopback device here.
     std::function<std::unique_ptr<AudioBackend>()> audio;
+    // Draws the frames instead of the null renderer (a GL renderer needs a current context).
+    std::function<std::unique_ptr<Renderer>()> renderer;
 };
 
 class Harness {

@@ -44,7 +44,7 @@ public:
     void setTitle(const std::string& title) override;
 
     // Shows the frame and waits out the rest of the frame time.
-    void present();
+    void present() override;
     void toggleFullscreen();
     // True once after the GL context was lost (the renderer must make its objects again).
     bool takeContextLoss();

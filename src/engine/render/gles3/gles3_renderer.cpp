@@ -74,10 +74,15 @@ void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<G
     width_ = width;
     height_ = height;
     scene_->draw(view, width, height, stats_);
-    gui_->draw(gui, fontFile, fontFile == fontFile_ ? boldFontFile_ : std::string(), width, height, stats_);
+    if (passes_.begin(gles3::Pass::Hud)) gui_->draw(gui, fontFile, fontFile == fontFile_ ? boldFontFile_ : std::string(), width, height, stats_);
     cache_->releasePixels();  // the pictures uploaded in this frame are the driver's now
     if (++frames_ % 120 == 0) cache_->sweep();
     gles3::checkGl("frame");
+}
+
+void Gles3Renderer::setPassControl(const gles3::PassControl& control) {
+    passes_ = control;
+    scene_->setPassControl(&passes_);
 }
 
 void Gles3Renderer::contextLost() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/gles3/render_passes.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -32,6 +33,8 @@ public:
     void renderView(const gles3::SceneView& view, const std::vector<GuiRecord>& gui, const std::string& fontFile,
                     int width, int height);
     void contextLost();
+    // Which passes the following frames draw, with a call at the start of each (benchmarks).
+    void setPassControl(const gles3::PassControl& control);
     // Counters since start: uploads of meshes/textures and rebuilds of tyre-mark batches.
     int uploads() const;
     int batchRebuilds() const;
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<gles3::SceneView> view_;
     std::unique_ptr<gles3::SceneCollector> collector_;
     RenderStats stats_;
+    gles3::PassControl passes_;
     int width_ = 0, height_ = 0;
     long frames_ = 0;
     std::string fontFile_, boldFontFile_, fontResource_;

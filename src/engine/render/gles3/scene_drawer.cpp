@@ -137,6 +137,9 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);  // decals redraw the same triangles
     for (const CameraView& c : view.cameras) {
+        const bool extra = &c != &view.cameras.front();
+        if (extra && !passes_->begin(Pass::Mirror)) continue;
+        auto want = [&](Pass p) { return extra || passes_->begin(p); };
         const int vx = static_cast<int>(std::lround(c.viewport.x * width));
         const int vy = static_cast<int>(std::lround(c.viewport.y * height));
         const int vw = std::max(1, static_cast<int>(std::lround(c.viewport.z * width)));
@@ -176,22 +179,25 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         std::sort(solid_.begin(), solid_.end(), [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
         setCommonUniforms(view, cam);
         glDisable(GL_BLEND);
-        // Glossy floors first, pushed to the back of the depth range, so that whatever stands
-        // mirrored below shows over them and the sky does not; they are blended over it later.
-        if (!floors_.empty()) {
-            glDepthRangef(0.99999f, 0.99999f);
-            for (const DrawItem* it : floors_)
-                if (inView(*it, cam)) drawItem(*it, view, cam, stats, 1.0f, true, true);
-            glDepthRangef(0.0f, 1.0f);
+        if (want(Pass::Opaque)) {
+            // Glossy floors first, pushed to the back of the depth range, so that whatever stands
+            // mirrored below shows over them and the sky does not; they are blended over it later.
+            if (!floors_.empty()) {
+                glDepthRangef(0.99999f, 0.99999f);
+                for (const DrawItem* it : floors_)
+                    if (inView(*it, cam)) drawItem(*it, view, cam, stats, 1.0f, true, true);
+                glDepthRangef(0.0f, 1.0f);
+            }
+            for (const Solid& d : solid_) {
+                if (d.item) drawItem(*d.item, view, cam, stats, 1.0f, false, false);
+                else drawGroup(*d.group, cam, stats);
+            }
         }
-        for (const Solid& d : solid_) {
-            if (d.item) drawItem(*d.item, view, cam, stats, 1.0f, false, false);
-            else drawGroup(*d.group, cam, stats);
-        }
-        drawBatches(cam, false, stats);
+        const bool marks = want(Pass::Marks);
+        if (marks) drawBatches(cam, false, stats);
         // The sky last among the opaque things: only where nothing else was drawn.
-        drawSky(view, cam, stats);
-        drawBatches(cam, true, stats);  // see-through marks over the road (and the sky)
+        if (want(Pass::Sky)) drawSky(view, cam, stats);
+        if (marks) drawBatches(cam, true, stats);  // see-through marks over the road (and the sky)
 
         // Blended surfaces in view, back to front.
         seeThrough_.clear();
@@ -204,12 +210,13 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         });
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
+        if (!want(Pass::Blended)) seeThrough_.clear();
         for (const DrawItem* it : seeThrough_) {
             const bool floor = std::find(floors_.begin(), floors_.end(), it) != floors_.end();
             const float alpha = floor ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
             drawItem(*it, view, cam, stats, alpha, false, floor);
         }
-        drawParticles(view, cam, stats);
+        if (want(Pass::Particles)) drawParticles(view, cam, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

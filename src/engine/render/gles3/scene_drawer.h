@@ -14,6 +14,7 @@
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/mark_batcher.h"
 #include "engine/render/gles3/merge_batcher.h"
+#include "engine/render/gles3/render_passes.h"
 #include "engine/render/gles3/scene_view.h"
 #include "engine/render/renderer.h"
 
@@ -28,6 +29,7 @@ public:
     const MarkBatcher& batcher() const { return batcher_; }
     const MergeBatcher& merger() const { return merger_; }
     const DecalCover& decals() const { return decals_; }
+    void setPassControl(const PassControl* c) { passes_ = c ? c : &kEveryPass; }
 
 private:
     struct CameraFrame;
@@ -46,7 +48,9 @@ private:
     void trimDecals();
     void drawGroup(const MergeBatcher::Group& group, const CameraFrame& cam, RenderStats& stats);
 
+    static inline const PassControl kEveryPass{};
     GpuCache& cache_;
+    const PassControl* passes_ = &kEveryPass;
     MarkBatcher batcher_;
     MergeBatcher merger_;
     DecalCover decals_;

@@ -1,0 +1,517 @@
+// The race frame against a reference frame, in one process on one GL ES 3.0 context: the
+// CITY race as the game draws it, and a reference scene of one lit 7 704-triangle mesh under
+// one full-screen alpha-blended quad. Both are timed present to present (wall clock), in
+// alternating rounds so that the machine's load falls on both alike; the ratio is race frames
+// per second over reference frames per second (1.0 or more: the race is as cheap).
+//
+// With --breakdown the race's last frame is then drawn again and again, the world standing
+// still, once with every pass and once without each pass (and without the two cars): what a
+// pass costs is what leaving it out saves. A stencil count of the fragments each pass writes
+// (those that pass the depth test) gives the overdraw, in screens' worth of pixels.
+//
+//   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR]
+// (SDL_VIDEODRIVER=offscreen by default; under Xvfb set SDL_VIDEODRIVER=x11.)
+#include <GLES3/gl3.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/gui/gui.h"
+#include "engine/platform/sdl/sdl_platform.h"
+#include "engine/render/gles3/gles3_renderer.h"
+#include "engine/render/gles3/scene_view.h"
+#include "engine/resources/material.h"
+#include "engine/resources/mesh.h"
+#include "engine/resources/texture.h"
+#include "game_scripts.h"
+#include <glm/gtc/matrix_transform.hpp>
+#include "race/my_player.h"
+#include "race/oponent.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1280, kHeight = 720;
+
+GLuint compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "frame_cost: shader: %s\n", log);
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs) {
+    GLuint p = glCreateProgram();
+    glAttachShader(p, compile(GL_VERTEX_SHADER, vs));
+    glAttachShader(p, compile(GL_FRAGMENT_SHADER, fs));
+    glLinkProgram(p);
+    return p;
+}
+
+// One lit sphere of 7 704 triangles (54 rings of 72, the poles' rings fans) covering about a
+// fifth of the screen, lit per vertex by one light with a specular term and fog, and one
+// full-screen quad at half opacity over it; colour and depth cleared each frame.
+class Reference {
+public:
+    Reference() {
+        constexpr int rings = 54, segments = 72;
+        std::vector<float> v;
+        std::vector<unsigned> idx;
+        for (int r = 0; r <= rings; ++r) {
+            const float phi = 3.14159265f * static_cast<float>(r) / rings;
+            for (int s = 0; s <= segments; ++s) {
+                const float th = 2.0f * 3.14159265f * static_cast<float>(s) / segments;
+                const float x = std::sin(phi) * std::cos(th), y = std::cos(phi), z = std::sin(phi) * std::sin(th);
+                v.insert(v.end(), {x, y, z, x, y, z});
+            }
+        }
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s) {
+                const unsigned a = r * (segments + 1) + s, b = a + segments + 1;
+                if (r != 0) idx.insert(idx.end(), {a, b, a + 1});
+                if (r != rings - 1) idx.insert(idx.end(), {a + 1, b, b + 1});
+            }
+        triangles = static_cast<int>(idx.size() / 3);
+        count_ = static_cast<GLsizei>(idx.size());
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(2, bufs_);
+        glBindBuffer(GL_ARRAY_BUFFER, bufs_[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * 4), v.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufs_[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        glBindVertexArray(0);
+        glGenVertexArrays(1, &quadVao_);
+        lit_ = link(R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform float uAspect;
+uniform float uTurn;
+out vec3 vLight;
+out vec3 vAdd;
+out float vFog;
+void main() {
+    float c = cos(uTurn), s = sin(uTurn);
+    vec3 p = vec3(c * aPosition.x + s * aPosition.z, aPosition.y, -s * aPosition.x + c * aPosition.z);
+    vec3 n = vec3(c * aNormal.x + s * aNormal.z, aNormal.y, -s * aNormal.x + c * aNormal.z);
+    vec3 world = p * 0.55 + vec3(0.0, 0.0, -2.2);
+    vec3 l = normalize(vec3(0.4, 0.8, 0.5));
+    vec3 toEye = normalize(-world);
+    float diffuse = max(dot(n, l), 0.0);
+    float spec = pow(max(dot(n, normalize(l + toEye)), 0.0), 32.0) * 0.5;
+    vLight = vec3(0.25) + vec3(0.9, 0.85, 0.8) * diffuse;
+    vAdd = vec3(spec);
+    float d = 0.02 * length(world);
+    vFog = exp(-d * d);
+    gl_Position = vec4(world.x * 1.732 / uAspect, world.y * 1.732, world.z * -1.0002 - 0.2, -world.z);
+}
+)",
+                    R"(#version 300 es
+precision mediump float;
+in vec3 vLight;
+in vec3 vAdd;
+in float vFog;
+out vec4 fragColor;
+void main() {
+    vec3 rgb = vec3(0.8, 0.2, 0.15) * vLight + vAdd;
+    fragColor = vec4(mix(vec3(0.7, 0.75, 0.8), rgb, vFog), 1.0);
+}
+)");
+        quad_ = link(R"(#version 300 es
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)",
+                     R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(0.1, 0.3, 0.6, 0.5); }
+)");
+    }
+    void draw(int frame) {
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.55f, 0.6f, 0.7f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glDisable(GL_BLEND);
+        glUseProgram(lit_);
+        glUniform1f(glGetUniformLocation(lit_, "uAspect"), static_cast<float>(kWidth) / kHeight);
+        glUniform1f(glGetUniformLocation(lit_, "uTurn"), 0.01f * static_cast<float>(frame));
+        glBindVertexArray(vao_);
+        glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(quad_);
+        glBindVertexArray(quadVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+    int triangles = 0;
+
+private:
+    GLuint vao_ = 0, quadVao_ = 0, bufs_[2] = {0, 0}, lit_ = 0, quad_ = 0;
+    GLsizei count_ = 0;
+};
+
+// The same scene drawn by the game's renderer: its sky, the sphere lit by its lit shader in
+// the race's sun and fog, and a full-screen picture at half opacity through its GUI drawer.
+class RendererReference {
+public:
+    explicit RendererReference(const engine::World& world) {
+        constexpr int rings = 55, segments = 71;
+        auto mesh = std::make_shared<engine::Mesh>();
+        for (int r = 0; r <= rings; ++r) {
+            const float phi = 3.14159265f * static_cast<float>(r) / rings;
+            for (int s = 0; s <= segments; ++s) {
+                const float th = 2.0f * 3.14159265f * static_cast<float>(s) / segments;
+                mesh->vertices.emplace_back(std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th));
+                mesh->uv.emplace_back(static_cast<float>(s) / segments, static_cast<float>(r) / rings);
+            }
+        }
+        std::vector<std::uint32_t> idx;
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s) {
+                const std::uint32_t a = r * (segments + 1) + s, b = a + segments + 1;
+                if (r != 0) idx.insert(idx.end(), {a, a + 1, b});
+                if (r != rings - 1) idx.insert(idx.end(), {a + 1, b + 1, b});
+            }
+        mesh->setTriangles(idx);
+        mesh->recalculateNormals();
+        auto material = std::make_shared<engine::Material>();
+        material->color = {0.8f, 0.2f, 0.15f, 1.0f};
+        material->glossiness = 0.5f;
+        view_.settings = world.settings();
+        view_.sun = engine::gles3::SunLight{};
+        view_.cameras.push_back({});
+        engine::gles3::DrawItem item;
+        item.mesh = mesh;
+        item.material = material;
+        item.model = glm::translate(engine::Mat4(1.0f), engine::Vec3(0, 0, 2.2f)) * glm::scale(engine::Mat4(1.0f), engine::Vec3(0.55f));
+        view_.items.push_back(item);
+        auto picture = std::make_shared<engine::Texture>();
+        picture->width = picture->height = 64;
+        picture->pixels.assign(64 * 64 * 4, 0);
+        for (std::size_t i = 0; i < picture->pixels.size(); i += 4) {
+            picture->pixels[i] = 30, picture->pixels[i + 1] = 80, picture->pixels[i + 2] = 150, picture->pixels[i + 3] = 128;
+        }
+        engine::GuiRecord quad{};
+        quad.kind = engine::GuiRecord::Kind::Texture;
+        quad.rect = quad.localRect = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+        quad.texture = picture;
+        gui_.push_back(quad);
+        triangles = static_cast<int>(idx.size() / 3);
+    }
+    void draw(engine::Gles3Renderer& r, int frame) {
+        view_.items[0].model = glm::rotate(view_.items[0].model, 0.01f, engine::Vec3(0, 1, 0));
+        (void)frame;
+        r.renderView(view_, gui_, std::string(), kWidth, kHeight);
+    }
+    int triangles = 0;
+
+private:
+    engine::gles3::SceneView view_;
+    std::vector<engine::GuiRecord> gui_;
+};
+
+// Reads the stencil buffer's counts by drawing, for each level k, a full-screen triangle
+// where the count is k or more, each adding 1/255 to red: red is then min(count, 64).
+class StencilCounter {
+public:
+    StencilCounter() {
+        program_ = link(R"(#version 300 es
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)",
+                        R"(#version 300 es
+precision mediump float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0); }
+)");
+        glGenVertexArrays(1, &vao_);
+    }
+    static void clear() {
+        glStencilMask(0xff);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    static void counting(bool on) { glStencilOp(GL_KEEP, GL_KEEP, on ? GL_INCR : GL_KEEP); }
+    // Fragments counted, in screens' worth of pixels.
+    double read() {
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glUseProgram(program_);
+        glBindVertexArray(vao_);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        for (int k = 1; k <= 64; ++k) {
+            glStencilFunc(GL_LEQUAL, k, 0xff);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glDisable(GL_BLEND);
+        glDisable(GL_STENCIL_TEST);
+        std::vector<unsigned char> px(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        double sum = 0;
+        for (std::size_t i = 0; i < px.size(); i += 4) sum += px[i];
+        return sum / (static_cast<double>(kWidth) * kHeight);
+    }
+
+private:
+    GLuint program_ = 0, vao_ = 0;
+};
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
+}
+
+struct Figures {
+    std::vector<double> ms;
+    double median() const { return at(0.5); }
+    double at(double q) const {
+        if (ms.empty()) return 0;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size())))];
+    }
+    double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    double fps() const {
+        double total = 0;
+        for (double m : ms) total += m;
+        return total > 0 ? 1000.0 * static_cast<double>(ms.size()) / total : 0;
+    }
+};
+
+void print(const char* name, const Figures& f) {
+    std::printf("  %-10s frames %4zu  fps %6.1f  median %6.2f ms  p99 %6.2f ms  worst %6.2f ms\n", name, f.ms.size(),
+                f.fps(), f.median(), f.at(0.99), f.worst());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 5, frames = 100;
+    bool breakdown = false;
+    std::string pictures;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
+        else if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
+        else if (a == "--pictures" && i + 1 < argc) pictures = argv[++i];
+        else if (a == "--breakdown") breakdown = true;
+    }
+    registerGameScripts();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::SdlOptions o;
+    o.pacing = false;
+    o.dataFolder = "/tmp";
+    std::string error;
+    auto p = engine::SdlPlatform::create(o, error);
+    if (!p) {
+        std::fprintf(stderr, "frame_cost: %s\n", error.c_str());
+        return 1;
+    }
+    engine::SdlPlatform* platform = p.get();
+    auto r = std::make_unique<engine::Gles3Renderer>();
+    engine::Gles3Renderer* renderer = r.get();
+    engine::EngineConfig config;
+    config.storePath = "/tmp/dragrace-frame-cost-" + std::to_string(::getpid()) + ".db";
+    config.firstScene = "CITY";
+    config.seed = 3;
+    engine::Engine game(std::move(p), std::move(r), engine::makeNullAudioBackend(), config);
+    Reference reference;
+
+    // Past the loading and the start of the scene's scripts, as the game's frames 1-100.
+    for (int i = 0; i < 100; ++i) {
+        game.runFrame(1.0 / 60.0);
+        platform->present();
+    }
+    RendererReference reference2(game.world());
+    Figures race, ref, ref2;
+    auto last = Clock::now();
+    auto presented = [&](Figures& f) {
+        platform->present();
+        const auto now = Clock::now();
+        f.ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    };
+    int refFrame = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < frames; ++i) {
+            game.runFrame(1.0 / 60.0);
+            presented(race);
+        }
+        for (int i = 0; i < frames; ++i) {
+            reference.draw(refFrame++);
+            presented(ref);
+        }
+        for (int i = 0; i < frames; ++i) {
+            reference2.draw(*renderer, refFrame++);
+            presented(ref2);
+        }
+    }
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("frame cost, %dx%d, LP_NUM_THREADS=%s, %d rounds of %d frames each\n", kWidth, kHeight,
+                threads ? threads : "default", rounds, frames);
+    print("race", race);
+    print("reference", ref);
+    print("reference2", ref2);
+    std::printf("  ratio race/reference2: %.3f\n", race.fps() / ref2.fps());
+    std::printf("  ratio race/reference (frames per second): %.3f\n", race.fps() / ref.fps());
+    std::printf("  race: %d draw calls, %d triangles in its last frame; reference: 2 draw calls, %d triangles\n",
+                game.renderer().stats().drawCalls, game.renderer().stats().triangles, reference.triangles);
+    if (!pictures.empty()) {
+        game.runFrame(1.0 / 60.0);
+        renderer->screenshot(pictures + "/race.png");
+        platform->present();
+        reference.draw(refFrame);
+        renderer->screenshot(pictures + "/reference.png");  // reads whatever was drawn last
+        platform->present();
+    }
+    if (!breakdown) return 0;
+
+    // The world stands still from here: the same frame drawn with passes left out.
+    using engine::gles3::Pass;
+    const std::vector<engine::GuiRecord> gui = engine::Gui::lastRepaint();
+    engine::World& world = game.world();
+    auto* player = world.findScript<MyPlayer>();
+    std::vector<engine::GameObject*> cars;
+    if (player && player->autoCR && player->autoCR->Car) cars.push_back(player->autoCR->Car);
+    if (player && player->oponent() && player->oponent()->car && player->oponent()->car->Car)
+        cars.push_back(player->oponent()->car->Car);
+    // Each variant is drawn in turn, a few frames at a time over many rounds, so that the
+    // machine's load falls on all alike; the median frame of each.
+    struct Variant {
+        unsigned mask;
+        bool cars;
+        Figures f;
+        double mainCpuMs = 0;
+    };
+    std::vector<Variant> variants;
+    auto variant = [&](unsigned mask, bool withCars) {
+        variants.push_back({mask, withCars, {}});
+        return variants.size() - 1;
+    };
+    auto measure = [&](int rounds, int perRound) {
+        for (int round = 0; round < rounds; ++round)
+            for (Variant& v : variants) {
+                for (auto* c : cars) c->setActive(v.cars);
+                renderer->setPassControl({v.mask, {}});
+                for (int i = 0; i < perRound + 2; ++i) {
+                    const double cpu0 = threadCpuMs();
+                    renderer->renderFrame(world, gui, kWidth, kHeight);
+                    const double cpu = threadCpuMs() - cpu0;
+                    Figures scratch;
+                    presented(i < 2 ? scratch : v.f);  // the first two settle the change
+                    if (i >= 2) v.mainCpuMs += cpu;
+                }
+            }
+        for (auto* c : cars) c->setActive(true);
+        renderer->setPassControl({});
+    };
+    // Fragments written by one pass, the others drawn as ever (their depth hides its pixels).
+    StencilCounter counter;
+    auto fragments = [&](unsigned counted, bool withCars) {
+        for (auto* c : cars) c->setActive(withCars);
+        renderer->setPassControl({engine::gles3::kAllPasses, [&](Pass pass) {
+                                      StencilCounter::counting((static_cast<unsigned>(pass) & counted) != 0);
+                                  }});
+        StencilCounter::clear();
+        renderer->renderFrame(world, gui, kWidth, kHeight);
+        const double screens = counter.read();
+        renderer->setPassControl({});
+        for (auto* c : cars) c->setActive(true);
+        platform->present();
+        return screens;
+    };
+    struct Row {
+        const char* name;
+        unsigned without;
+        bool cars;
+    };
+    const Row rows[] = {
+        {"sky", static_cast<unsigned>(Pass::Sky), true},
+        {"scenery (opaque, no cars)", 0, false},
+        {"cars (both, all passes)", 0, false},
+        {"tyre marks", static_cast<unsigned>(Pass::Marks), true},
+        {"blended (glass, decals, gloss)", static_cast<unsigned>(Pass::Blended), true},
+        {"particles", static_cast<unsigned>(Pass::Particles), true},
+        {"mirror view", static_cast<unsigned>(Pass::Mirror), true},
+        {"HUD", static_cast<unsigned>(Pass::Hud), true},
+    };
+    const unsigned all = engine::gles3::kAllPasses;
+    const std::size_t full = variant(all, true), noCars = variant(all, false), bare = variant(0, true);
+    const std::size_t noOpaqueNoCars = variant(all & ~static_cast<unsigned>(Pass::Opaque), false);
+    std::vector<std::size_t> without;
+    for (const Row& row : rows) without.push_back(row.without ? variant(all & ~row.without, true) : 0);
+    measure(8, 6);
+    auto ms = [&](std::size_t i) { return variants[i].f.median(); };
+    auto cpu = [&](std::size_t i) { return variants[i].mainCpuMs / static_cast<double>(variants[i].f.ms.size()); };
+    std::printf("breakdown of the still race frame (median frames of 48 each, 8 interleaved rounds): every pass "
+                "%.2f ms (the drawing thread's CPU %.2f ms), nothing drawn %.2f ms\n",
+                ms(full), cpu(full), ms(bare));
+    std::printf("  %-32s %9s %9s %11s\n", "pass", "saves ms", "cpu ms", "fragments");
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const Row& row = rows[k];
+        double saves = 0, cpuSaves = 0, frags = 0;
+        const unsigned opaque = static_cast<unsigned>(Pass::Opaque);
+        if (k == 1) {  // scenery: the opaque meshes with the cars hidden
+            saves = ms(noCars) - ms(noOpaqueNoCars);
+            cpuSaves = cpu(noCars) - cpu(noOpaqueNoCars);
+            frags = fragments(opaque, false);
+        } else if (!row.cars) {  // the cars: fragments net of the scenery they hide
+            saves = ms(full) - ms(noCars);
+            cpuSaves = cpu(full) - cpu(noCars);
+            frags = fragments(opaque, true) - fragments(opaque, false);
+        } else {
+            saves = ms(full) - ms(without[k]);
+            cpuSaves = cpu(full) - cpu(without[k]);
+            frags = fragments(row.without, true);
+        }
+        std::printf("  %-32s %9.2f %9.2f %11.3f\n", row.name, saves, cpuSaves, frags);
+    }
+    std::printf("  %-32s %9s %9s %11.3f\n", "all passes (overdraw)", "", "", fragments(all, true));
+    return 0;
+}
