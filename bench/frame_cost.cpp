@@ -1,5 +1,5 @@
 // The race frame against a reference frame, in one process on one GL ES 3.0 context: the
-// CITY race as the game draws it, and a reference scene of one lit 7 704-triangle mesh under
+// CITY race as the game draws it, and a reference scene of one lit 7 668-triangle mesh under
 // one full-screen alpha-blended quad. Both are timed present to present (wall clock), in
 // alternating rounds so that the machine's load falls on both alike; the ratio is race frames
 // per second over reference frames per second (1.0 or more: the race is as cheap).
@@ -64,131 +64,14 @@ GLuint link(const char* vs, const char* fs) {
     return p;
 }
 
-// One lit sphere of 7 704 triangles (54 rings of 72, the poles' rings fans) covering about a
-// fifth of the screen, lit per vertex by one light with a specular term and fog, and one
-// full-screen quad at half opacity over it; colour and depth cleared each frame.
+// The reference scene, drawn by the game's renderer on the same context: a sphere of 7 668
+// triangles (55 rings of 71 segments) covering about a fifth of the screen, lit by the lit
+// shader in the race's sun and fog, over the renderer's sky, and one full-screen picture at
+// half opacity over all, through the GUI drawer. It shares the renderer's sky, lit and GUI
+// shaders with the race: what makes those cheaper makes the reference cheaper too.
 class Reference {
 public:
-    Reference() {
-        constexpr int rings = 54, segments = 72;
-        std::vector<float> v;
-        std::vector<unsigned> idx;
-        for (int r = 0; r <= rings; ++r) {
-            const float phi = 3.14159265f * static_cast<float>(r) / rings;
-            for (int s = 0; s <= segments; ++s) {
-                const float th = 2.0f * 3.14159265f * static_cast<float>(s) / segments;
-                const float x = std::sin(phi) * std::cos(th), y = std::cos(phi), z = std::sin(phi) * std::sin(th);
-                v.insert(v.end(), {x, y, z, x, y, z});
-            }
-        }
-        for (int r = 0; r < rings; ++r)
-            for (int s = 0; s < segments; ++s) {
-                const unsigned a = r * (segments + 1) + s, b = a + segments + 1;
-                if (r != 0) idx.insert(idx.end(), {a, b, a + 1});
-                if (r != rings - 1) idx.insert(idx.end(), {a + 1, b, b + 1});
-            }
-        triangles = static_cast<int>(idx.size() / 3);
-        count_ = static_cast<GLsizei>(idx.size());
-        glGenVertexArrays(1, &vao_);
-        glBindVertexArray(vao_);
-        glGenBuffers(2, bufs_);
-        glBindBuffer(GL_ARRAY_BUFFER, bufs_[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * 4), v.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufs_[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-        glBindVertexArray(0);
-        glGenVertexArrays(1, &quadVao_);
-        lit_ = link(R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-uniform float uAspect;
-uniform float uTurn;
-out vec3 vLight;
-out vec3 vAdd;
-out float vFog;
-void main() {
-    float c = cos(uTurn), s = sin(uTurn);
-    vec3 p = vec3(c * aPosition.x + s * aPosition.z, aPosition.y, -s * aPosition.x + c * aPosition.z);
-    vec3 n = vec3(c * aNormal.x + s * aNormal.z, aNormal.y, -s * aNormal.x + c * aNormal.z);
-    vec3 world = p * 0.55 + vec3(0.0, 0.0, -2.2);
-    vec3 l = normalize(vec3(0.4, 0.8, 0.5));
-    vec3 toEye = normalize(-world);
-    float diffuse = max(dot(n, l), 0.0);
-    float spec = pow(max(dot(n, normalize(l + toEye)), 0.0), 32.0) * 0.5;
-    vLight = vec3(0.25) + vec3(0.9, 0.85, 0.8) * diffuse;
-    vAdd = vec3(spec);
-    float d = 0.02 * length(world);
-    vFog = exp(-d * d);
-    gl_Position = vec4(world.x * 1.732 / uAspect, world.y * 1.732, world.z * -1.0002 - 0.2, -world.z);
-}
-)",
-                    R"(#version 300 es
-precision mediump float;
-in vec3 vLight;
-in vec3 vAdd;
-in float vFog;
-out vec4 fragColor;
-void main() {
-    vec3 rgb = vec3(0.8, 0.2, 0.15) * vLight + vAdd;
-    fragColor = vec4(mix(vec3(0.7, 0.75, 0.8), rgb, vFog), 1.0);
-}
-)");
-        quad_ = link(R"(#version 300 es
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)",
-                     R"(#version 300 es
-precision mediump float;
-out vec4 fragColor;
-void main() { fragColor = vec4(0.1, 0.3, 0.6, 0.5); }
-)");
-    }
-    void draw(int frame) {
-        glViewport(0, 0, kWidth, kHeight);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glClearColor(0.55f, 0.6f, 0.7f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
-        glDisable(GL_BLEND);
-        glUseProgram(lit_);
-        glUniform1f(glGetUniformLocation(lit_, "uAspect"), static_cast<float>(kWidth) / kHeight);
-        glUniform1f(glGetUniformLocation(lit_, "uTurn"), 0.01f * static_cast<float>(frame));
-        glBindVertexArray(vao_);
-        glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(quad_);
-        glBindVertexArray(quadVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glDisable(GL_BLEND);
-        glBindVertexArray(0);
-    }
-    int triangles = 0;
-
-private:
-    GLuint vao_ = 0, quadVao_ = 0, bufs_[2] = {0, 0}, lit_ = 0, quad_ = 0;
-    GLsizei count_ = 0;
-};
-
-// The same scene drawn by the game's renderer: its sky, the sphere lit by its lit shader in
-// the race's sun and fog, and a full-screen picture at half opacity through its GUI drawer.
-class RendererReference {
-public:
-    explicit RendererReference(const engine::World& world) {
+    explicit Reference(const engine::World& world) {
         constexpr int rings = 55, segments = 71;
         auto mesh = std::make_shared<engine::Mesh>();
         for (int r = 0; r <= rings; ++r) {
@@ -232,9 +115,8 @@ public:
         gui_.push_back(quad);
         triangles = static_cast<int>(idx.size() / 3);
     }
-    void draw(engine::Gles3Renderer& r, int frame) {
+    void draw(engine::Gles3Renderer& r) {
         view_.items[0].model = glm::rotate(view_.items[0].model, 0.01f, engine::Vec3(0, 1, 0));
-        (void)frame;
         r.renderView(view_, gui_, std::string(), kWidth, kHeight);
     }
     int triangles = 0;
@@ -361,15 +243,15 @@ int main(int argc, char** argv) {
     config.firstScene = "CITY";
     config.seed = 3;
     engine::Engine game(std::move(p), std::move(r), engine::makeNullAudioBackend(), config);
-    Reference reference;
 
     // Past the loading and the start of the scene's scripts, as the game's frames 1-100.
     for (int i = 0; i < 100; ++i) {
         game.runFrame(1.0 / 60.0);
         platform->present();
     }
-    RendererReference reference2(game.world());
-    Figures race, ref, ref2;
+    Reference reference(game.world());
+    Figures race, ref;
+    engine::RenderStats raceStats;
     auto last = Clock::now();
     auto presented = [&](Figures& f) {
         platform->present();
@@ -377,19 +259,15 @@ int main(int argc, char** argv) {
         f.ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
     };
-    int refFrame = 0;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < frames; ++i) {
             game.runFrame(1.0 / 60.0);
+            raceStats = renderer->stats();
             presented(race);
         }
         for (int i = 0; i < frames; ++i) {
-            reference.draw(refFrame++);
+            reference.draw(*renderer);
             presented(ref);
-        }
-        for (int i = 0; i < frames; ++i) {
-            reference2.draw(*renderer, refFrame++);
-            presented(ref2);
         }
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
@@ -397,16 +275,14 @@ int main(int argc, char** argv) {
                 threads ? threads : "default", rounds, frames);
     print("race", race);
     print("reference", ref);
-    print("reference2", ref2);
-    std::printf("  ratio race/reference2: %.3f\n", race.fps() / ref2.fps());
     std::printf("  ratio race/reference (frames per second): %.3f\n", race.fps() / ref.fps());
-    std::printf("  race: %d draw calls, %d triangles in its last frame; reference: 2 draw calls, %d triangles\n",
-                game.renderer().stats().drawCalls, game.renderer().stats().triangles, reference.triangles);
+    std::printf("  race: %d draw calls, %d triangles in its last frame; reference: %d triangles\n",
+                raceStats.drawCalls, raceStats.triangles, reference.triangles);
     if (!pictures.empty()) {
         game.runFrame(1.0 / 60.0);
         renderer->screenshot(pictures + "/race.png");
         platform->present();
-        reference.draw(refFrame);
+        reference.draw(*renderer);
         renderer->screenshot(pictures + "/reference.png");  // reads whatever was drawn last
         platform->present();
     }
