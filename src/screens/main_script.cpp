@@ -90,15 +90,11 @@ void MainScript::LOAD_CAR(int i) {
     }
 
     power = DecodePowerUpgrade(i);
+    info.setCar(i, power);
     loading = false;
 }
 
-float MainScript::DecodePowerUpgrade(int carID) {
-    float total = CarPower::CarPowerHP(carID);
-    for (const GameItem& gi : bp.getListOfInstalledParts(carID))
-        if (gi.type == "engine" || gi.type == "parts") total += gi.performanceGain;
-    return total;
-}
+float MainScript::DecodePowerUpgrade(int carID) { return screens::InstalledPowerHP(bp, carID); }
 
 void MainScript::fixedUpdate() {
     if (engine::Input::touchCount() > 0) {
@@ -158,6 +154,7 @@ void MainScript::onGUI() {
     screens::DrawTexture({0.01f * W, 0.09f * W, 0.02f * W, 0.2f * W}, barBlack);
     screens::DrawTexture({0.01f * W, barBottom - hy, 0.02f * W, hy}, barYellow);
     screens::DrawTexture({0.01f * W, barBottom - hg, 0.02f * W, hg}, barGreen);
+    info.drawShowroom(W, isOwnerOfCar[selectedCar]);
 
     if (isOwnerOfCar[selectedCar] && engine::Gui::button(rects.tuneRect, GUITekst::tune(), text)) {
         GameSounds::Beep();

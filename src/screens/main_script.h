@@ -12,6 +12,7 @@
 #include "engine/gui/gui.h"
 #include "engine/scene/script.h"
 #include "progress/database.h"
+#include "screens/car_info_panel.h"
 #include "screens/gl_skr_gui_rects.h"
 #include "screens/quit_game_dialog.h"
 #include "screens/resource_path.h"
@@ -64,4 +65,5 @@ private:
     void StartMenuMusic();
     void PreviousCar();
     void NextCar();
+    screens::CarInfoPanel info;  // name, power and unlock hint of the car on show
 };

@@ -15,6 +15,7 @@
 #include "engine/gui/gui.h"
 #include "engine/scene/script.h"
 #include "progress/database.h"
+#include "screens/car_info_panel.h"
 #include "progress/game_item.h"
 #include "progress/items.h"
 #include "screens/swipe_touch.h"
@@ -89,4 +90,10 @@ private:
     // Steps through availableItems with the arrows; true when the item under view changed.
     bool StepWithArrows();
     bool IsUnlocked(const GameItem& gi) const;
+    // What `item` adds, under its picture; the texts are remade only when the item or its
+    // fitted state changes.
+    void ShowGain(const GameItem& item, const engine::Rect& picture);
+    screens::CarInfoPanel info;
+    std::string infoItemID;
+    int infoInstalled = -1;
 };

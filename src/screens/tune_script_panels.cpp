@@ -117,10 +117,11 @@ void TuneScript::PaintGUI() {
 void TuneScript::PerformancePartsGUI() {
     const float W = screenWidth;
     const float p = 0.3125f * W;
+    const engine::Rect picture{W * 0.5f - p * 0.5f, screenHeight * 0.4f - p * 0.5f, p, p};
     if (currentItemInt >= 0 && static_cast<std::size_t>(currentItemInt) < slikeArray.size())
-        screens::DrawTexture({W * 0.5f - p * 0.5f, screenHeight * 0.4f - p * 0.5f, p, p},
-                             slikeArray[static_cast<std::size_t>(currentItemInt)], engine::ScaleMode::StretchToFill,
-                             true);
+        screens::DrawTexture(picture, slikeArray[static_cast<std::size_t>(currentItemInt)],
+                             engine::ScaleMode::StretchToFill, true);
+    ShowGain(currentItem, picture);
     if (LeftButton()) {
         GameSounds::Beep();
         nextPart(false);
@@ -145,12 +146,28 @@ void TuneScript::nextPart(bool sledeci) {
 void TuneScript::EngineGUI() {
     const float W = screenWidth;
     screens::SetFontSize(skin->custom(0), 0.025f, W);
-    screens::DrawTexture({0.039f * W, 0.0156f * W, 0.273f * W, 0.273f * W}, engine);
+    const engine::Rect picture{0.039f * W, 0.0156f * W, 0.273f * W, 0.273f * W};
+    screens::DrawTexture(picture, engine);
+    for (const GameItem& gi : availableItems)
+        if (gi.type == "engine") {
+            ShowGain(gi, picture);
+            break;
+        }
     if (BackButonGUI()) {  // the engine panel's own back: hide the supercharger again
         GameSounds::Beep();
         selectedGui = selection::meni;
         autoCR.setBlower(false, false);
     }
+}
+
+void TuneScript::ShowGain(const GameItem& item, const engine::Rect& picture) {
+    const int installed = bp.isInstalledInCar(selectedCarID, item.itemID) ? 1 : 0;
+    if (item.itemID != infoItemID || installed != infoInstalled) {
+        infoItemID = item.itemID;
+        infoInstalled = installed;
+        info.setItem(item, screens::InstalledPowerHP(bp, selectedCarID), installed == 1);
+    }
+    info.drawGain(screenWidth, picture);
 }
 
 void TuneScript::NotAivailableGUI() {
