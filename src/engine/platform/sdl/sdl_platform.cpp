@@ -103,6 +103,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
         return nullptr;
     }
     SDL_GL_MakeCurrent(p->window_, p->context_);
+    // Pads are a bonus: without the subsystem the game is played by touch, mouse and keys.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::warning(std::string("Pads: no game-controller support (") + SDL_GetError() + ")");
     p->title_ = options.title;
     p->pacing_ = options.pacing;
     p->applySwapInterval();
@@ -125,6 +128,22 @@ void SdlPlatform::updateSize() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     width_ = std::max(1, w);
     height_ = std::max(1, h);
+    // Millimetres for the drag threshold: the display's density in drawable pixels. Displays
+    // that report none (Xvfb reports a made-up one) keep a phone's medium density.
+    float ddpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi >= 50.0f && ddpi <= 1000.0f)
+        pixelsPerMm_ = ddpi / 25.4f * static_cast<float>(width_) / static_cast<float>(std::max(1, winW));
+}
+
+bool SdlPlatform::canQuit() const {
+#ifdef __ANDROID__
+    return false;  // the system closes apps; the back key in the showroom does nothing
+#else
+    return true;
+#endif
 }
 
 void SdlPlatform::applySwapInterval() {
@@ -153,7 +172,15 @@ void SdlPlatform::openLeaderboard() {
 
 void SdlPlatform::toggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full) {
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        // Without a window manager to restore it (Xvfb, some kiosks) the window would keep
+        // the screen's size: give it back the size it had.
+        if (windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    }
     updateSize();
 }
 
@@ -198,6 +225,7 @@ void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (pads_.handle(e, keys_)) continue;
         switch (e.type) {
             case SDL_QUIT: quit_ = true; break;
             case SDL_WINDOWEVENT:

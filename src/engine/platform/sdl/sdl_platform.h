@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl/sdl_pads.h"
 
 struct SDL_Window;
 
@@ -42,6 +43,10 @@ public:
     std::string userDataFolder() const override { return dataFolder_; }
     void openLeaderboard() override;
     void setTitle(const std::string& title) override;
+    bool canQuit() const override;
+    void rumble(float strength, int milliseconds) override { pads_.rumble(strength, milliseconds); }
+    int padCount() const override { return pads_.count(); }
+    float pixelsPerMillimetre() const override { return pixelsPerMm_; }
 
     // Shows the frame and waits out the rest of the frame time.
     void present() override;
@@ -66,6 +71,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     int width_ = 0, height_ = 0;
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before fullscreen
     std::string title_;
     std::string language_, dataFolder_;
     bool pacing_ = true;
@@ -74,6 +80,8 @@ private:
     bool contextLost_ = false;
     int leaderboardOpened_ = 0;
     std::vector<Key> keys_;
+    SdlPads pads_;
+    float pixelsPerMm_ = 160.0f / 25.4f;
     std::vector<Touch> touches_;
     // Mouse as finger 0.
     bool mouseDown_ = false, mousePressed_ = false, mouseReleased_ = false, releasePending_ = false;
