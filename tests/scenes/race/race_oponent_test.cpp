@@ -48,6 +48,29 @@ TEST(OponentDriver, ChangesUpOnlyWhenTheLastStepWasStrictlyAboveTheThreshold) {
     }
 }
 
+TEST(OponentDriver, ExactlyAtTheThresholdIsNoChange) {
+    // The engine speed of the last step is held where the test puts it (the car itself is
+    // frozen); the driver looks at it at the start of each step.
+    const struct { float rpmFast; bool changesUp; } cases[] = {
+        {7900.0f, false},
+        {std::nextafter(7900.0f, 9000.0f), true},
+        {7899.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rpmFast);
+        Race r;
+        ASSERT_TRUE(r.loaded);
+        r.runTo(6.0);
+        WholeCar& car = r.oponentCar();
+        ASSERT_TRUE(r.oponent()->startBool);
+        car.PauseGame(true);
+        const int gear = car.getGear();
+        car.RPMFast = c.rpmFast;
+        r.h.runFrames(1);  // one step
+        EXPECT_EQ(car.getGear(), gear + (c.changesUp ? 1 : 0));
+    }
+}
+
 TEST(OponentDriver, ReportsTheFinishOnceAndBrakesWithinHalfASecond) {
     // Over several seeds, so the random braking delay is seen across its range.
     for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
