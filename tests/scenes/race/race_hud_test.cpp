@@ -6,6 +6,7 @@
 
 #include "race_fixture.h"
 #include "texts/gui_tekst.h"
+#include "unit/gui/hud_screens.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ const GuiRecord* readout(const Race& r) {
     return r.drawnAt(r.player()->layout().readout, GuiRecord::Kind::Label);
 }
 
+// The read-out's text, or a text no case expects when the pass drew none.
+std::string readoutText(const Race& r) {
+    const GuiRecord* g = readout(r);
+    return g ? g->text : "<no read-out drawn>";
+}
+
 // Rotation of the needle's GUI matrix, in degrees clockwise on screen.
 float needleDegrees(const Race& r) {
     const GuiRecord* needle = nullptr;
@@ -46,32 +53,8 @@ void freezeCar(Race& r, float rpm, float kmh) {
     r.car().speedKMH = kmh;
 }
 
-struct ScreenCase {
-    int W, H;
-    Rect up, down, gauge, light, readout, countdown, pause, resume;
-    Rect quitBox, yes, no, startedEarlier, restart, loading;
-    int dialogFont, readoutFont, loadingFont;
-};
-
-const ScreenCase kScreens[] = {
-    {1280, 720,
-     {729.6f, 464, 256, 256}, {294.4f, 464, 256, 256}, {512, 464, 256, 256}, {624, 620, 32, 32},
-     {1170.176f, 0, 99.84f, 99.84f}, {540.16f, 144, 199.68f, 199.68f}, {0, 0, 128, 128},
-     {492.8f, 286.4f, 294.4f, 147.2f}, {356.48f, 198.72f, 567.04f, 230.4f},
-     {400.384f, 310.08f, 199.68f, 99.84f}, {679.936f, 310.08f, 199.68f, 99.84f},
-     {202.24f, 218.56f, 875.52f, 282.88f}, {424, 307.8528f, 432, 148.992f}, {576, 330, 128, 25.6f},
-     64, 89, 64},
-    {1920, 1080,
-     {1094.4f, 696, 384, 384}, {441.6f, 696, 384, 384}, {768, 696, 384, 384}, {936, 930, 48, 48},
-     {1755.264f, 0, 149.76f, 149.76f}, {810.24f, 216, 299.52f, 299.52f}, {0, 0, 192, 192},
-     {739.2f, 429.6f, 441.6f, 220.8f}, {534.72f, 298.08f, 850.56f, 345.6f},
-     {600.576f, 465.12f, 299.52f, 149.76f}, {1019.904f, 465.12f, 299.52f, 149.76f},
-     {303.36f, 327.84f, 1313.28f, 424.32f}, {636, 461.7792f, 648, 223.488f}, {864, 510, 192, 38.4f},
-     96, 134, 96},
-};
-
 TEST(RaceHud, EveryControlAndDialogAtItsRectangle) {
-    for (const auto& s : kScreens) {
+    for (const HudScreen& s : kHudScreens) {
         SCOPED_TRACE(::testing::Message() << s.W << " x " << s.H);
         {
             Race r({.width = s.W, .height = s.H});
@@ -84,6 +67,7 @@ TEST(RaceHud, EveryControlAndDialogAtItsRectangle) {
             EXPECT_TRUE(drawn(r, "read-out", s.readout, GuiRecord::Kind::Label));
             EXPECT_TRUE(drawn(r, "countdown picture", s.countdown, GuiRecord::Kind::Texture));
             EXPECT_TRUE(drawn(r, "pause", s.pause, GuiRecord::Kind::Button));
+            ASSERT_TRUE(readout(r));
             EXPECT_EQ(readout(r)->fontSize, s.readoutFont);
             // The needle is the last thing drawn, over the gauge square, turned about its centre.
             ASSERT_FALSE(r.h.gui().empty());
@@ -108,6 +92,7 @@ TEST(RaceHud, EveryControlAndDialogAtItsRectangle) {
             EXPECT_TRUE(drawn(r, "QUIT?", s.quitBox, GuiRecord::Kind::Box));
             EXPECT_TRUE(drawn(r, "YES", s.yes, GuiRecord::Kind::Button));
             EXPECT_TRUE(drawn(r, "NO", s.no, GuiRecord::Kind::Button));
+            ASSERT_TRUE(r.control("QUIT?") && r.control("YES"));
             EXPECT_EQ(r.control("QUIT?")->fontSize, s.dialogFont);
             EXPECT_EQ(r.control("YES")->fontSize, s.dialogFont);
             EXPECT_FALSE(r.drawnAt(s.pause, GuiRecord::Kind::Button));
@@ -137,6 +122,7 @@ TEST(RaceHud, EveryControlAndDialogAtItsRectangle) {
             EXPECT_TRUE(drawn(f, "false-start message", s.startedEarlier, GuiRecord::Kind::Label));
             EXPECT_TRUE(drawn(f, "restart", s.restart, GuiRecord::Kind::Button));
             EXPECT_TRUE(drawn(f, "pause", s.pause, GuiRecord::Kind::Button));
+            ASSERT_TRUE(f.control("YOU STARTED EARLIER") && f.control("RESTART"));
             EXPECT_EQ(f.control("YOU STARTED EARLIER")->fontSize, s.dialogFont);
             EXPECT_EQ(f.control("RESTART")->fontSize, s.dialogFont);
 
@@ -150,39 +136,59 @@ TEST(RaceHud, ControlsUseTheirSkinStyles) {
     r.runTo(2.0);
     engine::Skin& skin = *r.player()->shifterSkin;
     const HudLayout& l = r.player()->layout();
-    EXPECT_EQ(r.drawnAt(l.shiftUpButton, GuiRecord::Kind::Button)->style, &skin.custom(0));
-    EXPECT_EQ(r.drawnAt(l.shiftDownButton, GuiRecord::Kind::Button)->style, &skin.custom(1));
-    EXPECT_EQ(readout(r)->style, &skin.custom(2));
-    EXPECT_EQ(r.drawnAt(l.pauseButton, GuiRecord::Kind::Button)->style, &skin.custom(5));
+    auto styleAt = [&](const Rect& rect, GuiRecord::Kind kind) -> const engine::Style* {
+        const GuiRecord* g = r.drawnAt(rect, kind);
+        return g ? g->style : nullptr;  // nothing drawn there: no style matches
+    };
+    EXPECT_EQ(styleAt(l.shiftUpButton, GuiRecord::Kind::Button), &skin.custom(0));
+    EXPECT_EQ(styleAt(l.shiftDownButton, GuiRecord::Kind::Button), &skin.custom(1));
+    EXPECT_EQ(styleAt(l.readout, GuiRecord::Kind::Label), &skin.custom(2));
+    EXPECT_EQ(styleAt(l.pauseButton, GuiRecord::Kind::Button), &skin.custom(5));
     r.tap(l.pauseButton);
-    EXPECT_EQ(r.drawnAt(l.resumeButton, GuiRecord::Kind::Button)->style, &skin.custom(6));
+    EXPECT_EQ(styleAt(l.resumeButton, GuiRecord::Kind::Button), &skin.custom(6));
     EXPECT_GE(skin.customStyles.size(), 8u);
 }
 
 TEST(RaceHud, ShiftRatingFromTheEngineSpeedAtThePress) {
-    const struct { float rpm; const char* text; int rating; } cases[] = {
-        {6999, "\nBAD\nSHIFT", 1},   {7000, "\nGOOD\nSHIFT", 2},    {7799, "\nGOOD\nSHIFT", 2},
-        {7800, "\nPERFECT\nSHIFT", 3}, {8199, "\nPERFECT\nSHIFT", 3}, {8200, "\nBAD\nSHIFT", 1},
+    // The bands are HudRules' table; here a press by button or key reaches them, and a
+    // change down is never rated (nor does it bring back a rating already gone).
+    enum class Press { UpButton, UpKey, DownButton, DownKey };
+    const struct { Press press; float rpm; const char* text; int rating; } cases[] = {
+        {Press::UpButton, 7800, "\nPERFECT\nSHIFT", 3},
+        {Press::UpKey, 6999, "\nBAD\nSHIFT", 1},
+        {Press::DownButton, 7800, "", 0},
+        {Press::DownKey, 7800, "", 0},
     };
-    for (bool useKey : {false, true}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.rpm << " rpm, " << (useKey ? "Up key" : "button"));
-            Race r;
-            ASSERT_TRUE(r.loaded);
-            r.runTo(5.5);
-            r.shiftUpAt(5.5);  // first gear
-            r.runTo(6.0);
-            freezeCar(r, c.rpm, 120.0f);
-            const int gear = r.car().getGear();
-            if (useKey) r.key(engine::Key::Up);
-            else r.tap(r.player()->layout().shiftUpButton);
-            EXPECT_EQ(r.player()->shiftinfo, c.rating);
-            EXPECT_EQ(r.car().getGear(), gear + 1);
-            EXPECT_NEAR(r.player()->shiftinfotimer, engine::Time::time() + 2.0f, 1e-4f);
-            r.h.runFrames(1);
-            const std::string want = "120 km/h\n" + std::to_string(gear + 1) + " GEAR\n" + c.text;
-            EXPECT_EQ(readout(r)->text, want);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rpm << " rpm, press " << static_cast<int>(c.press));
+        Race r;
+        ASSERT_TRUE(r.loaded);
+        r.shiftUpAt(5.5);  // first gear; its rating is gone by 7.5 s
+        r.runTo(8.0);
+        freezeCar(r, c.rpm, 120.0f);
+        const int gear = r.car().getGear();
+        const int ratingBefore = r.player()->shiftinfo;
+        const float timerBefore = r.player()->shiftinfotimer;
+        const HudLayout& l = r.player()->layout();
+        switch (c.press) {
+            case Press::UpButton: r.tap(l.shiftUpButton); break;
+            case Press::UpKey: r.key(engine::Key::Up); break;
+            case Press::DownButton: r.tap(l.shiftDownButton); break;
+            case Press::DownKey: r.key(engine::Key::Down); break;
         }
+        const bool up = c.press == Press::UpButton || c.press == Press::UpKey;
+        EXPECT_EQ(r.car().getGear(), gear + (up ? 1 : -1));
+        if (up) {
+            EXPECT_EQ(r.player()->shiftinfo, c.rating);
+            EXPECT_NEAR(r.player()->shiftinfotimer, engine::Time::time() + 2.0f, 1e-4f);
+        } else {
+            EXPECT_EQ(r.player()->shiftinfo, ratingBefore);
+            EXPECT_EQ(r.player()->shiftinfotimer, timerBefore);
+        }
+        r.h.runFrames(1);
+        const int now = r.car().getGear();
+        const std::string want = "120 km/h\n" + (now == 0 ? std::string("N") : std::to_string(now)) + " GEAR\n" + c.text;
+        EXPECT_EQ(readoutText(r), want);
     }
 }
 
@@ -221,12 +227,12 @@ TEST(RaceHud, RatingShowsForTwoSecondsAfterTheLatestUpshift) {
     r.key(engine::Key::Up);  // perfect, at 7.0 s
     const double second = r.t();
     r.runTo(second + 1.98);
-    EXPECT_NE(readout(r)->text.find("PERFECT"), std::string::npos);
-    EXPECT_EQ(readout(r)->text.find("BAD"), std::string::npos);
+    EXPECT_NE(readoutText(r).find("PERFECT"), std::string::npos);
+    EXPECT_EQ(readoutText(r).find("BAD"), std::string::npos);
     r.runTo(second + 2.02);
-    EXPECT_EQ(readout(r)->text.find("SHIFT"), std::string::npos);
+    EXPECT_EQ(readoutText(r).find("SHIFT"), std::string::npos);
     // The read-out ends with an empty rating line.
-    EXPECT_EQ(readout(r)->text.back(), '\n');
+    EXPECT_EQ(readoutText(r).back(), '\n');
 }
 
 TEST(RaceHud, RatingEvenInSeventhWhereTheGearStays) {
@@ -245,6 +251,7 @@ TEST(RaceHud, RatingEvenInSeventhWhereTheGearStays) {
 TEST(RaceHud, ReadOutInKmhAndMph) {
     const struct { bool kmh; float speed; const char* text; } cases[] = {
         {false, 100.0f, "62 MPH\nN GEAR\n"},
+        {false, 16.0f, "10 MPH\nN GEAR\n"},
         {true, 100.0f, "100 km/h\nN GEAR\n"},
         {true, 99.99f, "99 km/h\nN GEAR\n"},
         {false, 1.5f, "0 MPH\nN GEAR\n"},
@@ -257,7 +264,7 @@ TEST(RaceHud, ReadOutInKmhAndMph) {
         r.runTo(2.0);
         freezeCar(r, 1000, c.speed);
         r.h.runFrames(1);
-        EXPECT_EQ(readout(r)->text, c.text);
+        EXPECT_EQ(readoutText(r), c.text);
     }
 }
 
@@ -269,7 +276,7 @@ TEST(RaceHud, ReadOutInCroatian) {
     r.runTo(2.0);
     freezeCar(r, 1000, 80);
     r.h.runFrames(1);
-    const std::string text = readout(r)->text;
+    const std::string text = readoutText(r);
     GUITekst::language = before;
     EXPECT_EQ(text, "80 km/h\nN BRZINA\n");
 }

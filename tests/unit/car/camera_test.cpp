@@ -84,17 +84,19 @@ TEST_F(Camera, NoTrembleAtRestSomeAtSpeed) {
         rig.refreshKameraTransform(0.0f, 0.0f);
         ASSERT_EQ(kamera->transform().position().y, 2.0f) << "step " << step;
     }
+    // Enough steps that one in six or one in eight (some 330 and 250 off at this count) falls
+    // well outside the bound, while one in seven stays some four deviations inside it.
     int trembling = 0;
-    const int steps = 3500;
+    const int steps = 14000;
     for (int step = 0; step < steps; ++step) {
         rig.refreshKameraTransform(300.0f, 0.0f);
         const float dy = kamera->transform().position().y - 2.0f;
         ASSERT_LE(std::abs(dy), 0.001f * 300.0f * 0.1f + 1e-6f);
         if (dy != 0.0f) ++trembling;
     }
-    // About one step in seven.
-    EXPECT_GT(trembling, steps / 7 - 150);
-    EXPECT_LT(trembling, steps / 7 + 150);
+    // One step in seven.
+    EXPECT_GT(trembling, steps / 7 - 160);
+    EXPECT_LT(trembling, steps / 7 + 160);
 }
 
 // The tremble is cosmetic: it never moves the game's random stream.

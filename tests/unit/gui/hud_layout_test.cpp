@@ -1,9 +1,9 @@
 // The race overlay's layout and its small rules, on the two common landscape screens.
-// Expected rectangles worked out by hand from the overlay's fractions of W.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "hud_screens.h"
 #include "layout_expect.h"
 #include "race/hud_layout.h"
 
@@ -11,37 +11,10 @@ namespace {
 
 using engine::Rect;
 
-struct HudCase {
-    float W, H;
-    Rect pause, resume, quitBox, yes, no, startedEarlier, restart;
-    Rect up, down, gauge, light, readout, countdown;
-    engine::Vec2 pivot;
-    int dialogFont, readoutFont;
-};
-
-const HudCase kHudCases[] = {
-    {1280, 720,
-     {0, 0, 128, 128}, {492.8f, 286.4f, 294.4f, 147.2f},
-     {356.48f, 198.72f, 567.04f, 230.4f},
-     {400.384f, 310.08f, 199.68f, 99.84f}, {679.936f, 310.08f, 199.68f, 99.84f},
-     {202.24f, 218.56f, 875.52f, 282.88f}, {424, 307.8528f, 432, 148.992f},
-     {729.6f, 464, 256, 256}, {294.4f, 464, 256, 256}, {512, 464, 256, 256},
-     {624, 620, 32, 32}, {1170.176f, 0, 99.84f, 99.84f}, {540.16f, 144, 199.68f, 199.68f},
-     {640, 592}, 64, 89},
-    {1920, 1080,
-     {0, 0, 192, 192}, {739.2f, 429.6f, 441.6f, 220.8f},
-     {534.72f, 298.08f, 850.56f, 345.6f},
-     {600.576f, 465.12f, 299.52f, 149.76f}, {1019.904f, 465.12f, 299.52f, 149.76f},
-     {303.36f, 327.84f, 1313.28f, 424.32f}, {636, 461.7792f, 648, 223.488f},
-     {1094.4f, 696, 384, 384}, {441.6f, 696, 384, 384}, {768, 696, 384, 384},
-     {936, 930, 48, 48}, {1755.264f, 0, 149.76f, 149.76f}, {810.24f, 216, 299.52f, 299.52f},
-     {960, 888}, 96, 134},
-};
-
 TEST(HudLayout, EveryRectangleOnCommonScreens) {
-    for (const auto& c : kHudCases) {
+    for (const HudScreen& c : kHudScreens) {
         SCOPED_TRACE(::testing::Message() << c.W << " x " << c.H);
-        const HudLayout l = HudLayout::compute(c.W, c.H);
+        const HudLayout l = HudLayout::compute(static_cast<float>(c.W), static_cast<float>(c.H));
         EXPECT_TRUE(RectNear(l.pauseButton, c.pause)) << "pause";
         EXPECT_TRUE(RectNear(l.resumeButton, c.resume)) << "resume";
         EXPECT_TRUE(RectNear(l.quitBox, c.quitBox)) << "quit box";
@@ -110,9 +83,15 @@ TEST(HudRules, NeedleAngles) {
 }
 
 TEST(HudRules, ReadOut) {
-    EXPECT_EQ(hud::speedFigure(100.0f, false), 62);   // 100 / 1.6 = 62.5, truncated
-    EXPECT_EQ(hud::speedFigure(100.9f, true), 100);
-    EXPECT_EQ(hud::speedFigure(1.7f, false), 0);      // trunc(1) / 1.6 -> 0
+    const struct { float kmh; bool inKmh; int figure; } speeds[] = {
+        {100.0f, false, 62},  // 100 / 1.6 = 62.5, truncated (62 by the mile's 1.609 too)
+        {16.0f, false, 10},   // exactly 10 by 1.6, 9 by 1.609
+        {15.9f, false, 9},    // trunc(15) / 1.6
+        {100.9f, true, 100},
+        {1.7f, false, 0},     // trunc(1) / 1.6 -> 0
+    };
+    for (const auto& c : speeds)
+        EXPECT_EQ(hud::speedFigure(c.kmh, c.inKmh), c.figure) << c.kmh << (c.inKmh ? " km/h" : " km/h in MPH");
     std::string out;
     hud::writeReadout(out, 62, "MPH", 0, " GEAR", "");
     EXPECT_EQ(out, "62 MPH\nN GEAR\n");
