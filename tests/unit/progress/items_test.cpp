@@ -77,6 +77,34 @@ TEST(Items, AllItemsOfACarComeInCatalogueOrder) {
     }
 }
 
+TEST(Items, EveryPrefixAndNameOfTheCatalogue) {
+    // Stored unlocked and installed items are matched by these texts: a changed prefix or
+    // name would silently drop what the player has won. Car 3's ids are prefix + "3".
+    const char* const prefixes[] = {
+        "000", "001", "002", "003", "004", "005", "006", "007",         // decals
+        "100", "101", "102", "103", "104", "105", "106",                // spoilers
+        "200", "201", "202", "203", "204", "205", "206", "207",         // colours
+        "300", "301", "302", "303", "304",                              // parts
+        "400", "401", "402", "403", "404", "405", "406", "407", "408", "409", "410",  // engine
+    };
+    const char* const names[] = {
+        "DECAL0", "DECAL1", "DECAL2", "DECAL3", "DECAL4", "DECAL5", "DECAL6", "DECAL7",
+        "SPOILER0", "SPOILER1", "SPOILER2", "SPOILER3", "SPOILER4", "SPOILER5", "SPOILER6",
+        "black", "white", "orange", "blue", "green", "red", "gray", "yellow",
+        "INTERCOOLER", "CAMSHAFT", "SHOCKS", "TURBO", "TYRES",
+        "engine", "engine", "engine", "engine", "engine", "engine", "engine", "engine", "engine",
+        "engine", "engine",
+    };
+    const std::vector<GameItem> all = Items().getAllItems(3);
+    ASSERT_EQ(all.size(), std::size(prefixes));
+    ASSERT_EQ(all.size(), std::size(names));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i].itemID, std::string(prefixes[i]) + "3");
+        EXPECT_EQ(all[i].itemName, names[i]);
+    }
+}
+
 TEST(Items, NoTwoItemsOfAnyCarsShareAnId) {
     const Items it;
     std::set<std::string> ids;
