@@ -217,7 +217,10 @@ TEST_F(Garage, SwatchesPreviewTheirColourAndBackRestoresIt) {
     const float ys[] = {216.0f, 290.0f, 364.0f, 438.0f};
     for (const Swatch& s : swatches) {
         const Rect r{s.right ? 1135.1f : 0.0f, ys[s.row], 144.9f, 64.0f};
-        ASSERT_NE(FindAt(*h, r, GuiRecord::Kind::Button, 0.1f), nullptr) << s.name;
+        const GuiRecord* swatch = FindAt(*h, r, GuiRecord::Kind::Button, 0.1f);
+        ASSERT_NE(swatch, nullptr) << s.name;
+        ASSERT_NE(swatch->style, nullptr);
+        EXPECT_EQ(swatch->style->name, s.name) << "drawn in the style of the colour it applies";
         Tap(r);
         EXPECT_EQ(ts->currentItem.itemName, s.name);
         const Color c = Item(0, s.name).color;

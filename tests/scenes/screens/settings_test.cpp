@@ -211,6 +211,27 @@ TEST_F(Settings, MenuButtonsLayoutAndScrolling) {
     EXPECT_EQ(ps->mod, Mode::main_menu) << "a drag is not a press";
 }
 
+TEST_F(Settings, MenuScrollsByTheFingersMovementTimesTheFrameTimeTimesAHundredPerPass) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto& p = h->platform();
+    p.touchDown({640, 500});
+    h->runFrames(1);
+    const float start = ps->scrollPosition.y;
+    // Each GUI pass adds the frame's movement x 0.02 s x 100; a frame in which the finger
+    // moves has two passes (the movement's and the repaint), so 10 pixels scroll by 40.
+    const struct { float move; float scroll; } steps[] = {{10, 40}, {10, 80}, {5, 100}, {0, 100}};
+    float y = 500.0f;
+    for (const auto& s : steps) {
+        y -= s.move;
+        p.touchMove({640.0f, y});
+        h->runFrames(1);
+        EXPECT_NEAR(ps->scrollPosition.y - start, s.scroll, 0.01f) << "after " << s.scroll;
+    }
+    p.touchUp();
+    h->runFrames(1);
+    EXPECT_EQ(engine::Time::deltaTime(), 0.02f) << "the figures above assume frames of 0.02 s";
+}
+
 TEST_F(Settings, AliasSceneIsTheSettingsScreen) {
     ASSERT_NO_FATAL_FAILURE(Open("POSTAVKE"));
     EXPECT_NE(h->findControl("SETTINGS", GuiRecord::Kind::Button), nullptr);

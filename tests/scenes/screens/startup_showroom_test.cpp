@@ -160,6 +160,42 @@ TEST_F(Showroom, ArrowsWrapAndStoreEveryCarAtOnce) {
     EXPECT_EQ(h->errorCount(), 0) << Errors(*h);
 }
 
+TEST_F(Showroom, TheFirstCarIsTurnedHalfRoundAndTheArrowsKeepTheOrientation) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NE(ms->cr.Car, nullptr);
+    // A half turn about the vertical axis (either sign of the same rotation).
+    const engine::Quat halfTurn = engine::quatFromXYZW(0.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(std::abs(glm::dot(ms->cr.Car->transform().localRotation(), halfTurn)), 1.0f, 1e-5f);
+
+    // Whatever the car on show faces, the next car and the previous one face the same way.
+    const engine::Quat turned = engine::quatFromEulerDegrees({0.0f, 63.0f, 0.0f});
+    ms->cr.Car->transform().setLocalRotation(turned);
+    const GlSkrGUIRects r = Rects();
+    for (const Rect* arrow : {&r.rightRect, &r.rightRect, &r.leftRect}) {
+        TapRect(*h, *arrow);
+        ASSERT_NE(ms->cr.Car, nullptr);
+        EXPECT_NEAR(std::abs(glm::dot(ms->cr.Car->transform().localRotation(), turned)), 1.0f, 1e-5f)
+            << "car " << ms->cr.carID;
+    }
+}
+
+TEST_F(Showroom, ButtonTextIsThreeHundredthsOfTheWidth) {
+    const struct { int W, H, font; } cases[] = {{1280, 720, 38}, {1920, 1080, 57}, {800, 480, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.W);
+        HarnessOptions o;
+        o.width = c.W;
+        o.height = c.H;
+        Reboot(o);
+        ASSERT_NO_FATAL_FAILURE(Open());
+        for (const char* text : {"UPGRADE", "RACE"}) {
+            const GuiRecord* b = h->findControl(text, GuiRecord::Kind::Button);
+            ASSERT_NE(b, nullptr) << text;
+            EXPECT_EQ(b->fontSize, c.font) << text;
+        }
+    }
+}
+
 TEST_F(Showroom, OwnedCarFromTheStoreShowsWithoutPadlock) {
     Database bp;
     bp.AddCar(3);
