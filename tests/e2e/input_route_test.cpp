@@ -76,13 +76,17 @@ public:
         }
     }
     std::string scene() const { return engine->world().activeSceneName(); }
-    bool waitScene(const std::function<bool(const std::string&)>& want, int frames = 600) {
-        for (int i = 0; i < frames; ++i) {
+    // Scenes load on a thread of their own: wait by the clock, not by a count of frames, so
+    // a busy machine gets the time it needs.
+    bool waitScene(const std::function<bool(const std::string&)>& want, Uint32 ms = 60000) {
+        const Uint32 end = SDL_GetTicks() + ms;
+        while (SDL_GetTicks() < end) {
             if (want(scene()) && !engine->world().loadInProgress()) {
                 frame(3);
                 return true;
             }
             frame();
+            if (engine->world().loadInProgress()) SDL_Delay(1);
         }
         return false;
     }
@@ -306,7 +310,8 @@ void playRoute(Way way, Outcome& out) {
     int sinceShift = 100, raceFrames = 0;
     bool unplugged = false;
     while (g.scene() != "TROPHEY" && ++raceFrames < 4000) {
-        if (!isRace(g.scene()) || g.engine->world().loadInProgress() || !p->autoCR) {
+        if (g.engine->world().loadInProgress()) break;  // the race is over: on to the result
+        if (!isRace(g.scene()) || !p->autoCR) {
             g.frame();
             continue;
         }
@@ -430,7 +435,8 @@ TEST(WindowSize, FullscreenTwiceComesBackToTheSameRectangles) {
     ASSERT_EQ(g.engine->platform().screenWidth(), 800);
     Driver d(g, Way::Keyboard);
     auto waitSize = [&](int w) {
-        for (int i = 0; i < 200 && g.engine->platform().screenWidth() != w; ++i) {
+        const Uint32 end = SDL_GetTicks() + 10000;
+        while (g.engine->platform().screenWidth() != w && SDL_GetTicks() < end) {
             SDL_Delay(5);
             g.frame();
         }
