@@ -46,6 +46,7 @@ void MyPlayer::start() {
     }
 
     bp.ResetirajWinner();
+    tree_.attach();
 
     shifterSkin = engine::Resources::load<engine::Skin>(rp.ShifterSkin());
     if (!shifterSkin) shifterSkin = engine::Skin::makeDefault();  // the loader logged why
@@ -93,7 +94,10 @@ void MyPlayer::initializePlayer() {
 engine::Sequence MyPlayer::Stoplight() {
     startedcoorutine = true;
     autoCR->breaksON = true;
+    tree_.show(StartTree::Moment::LineUp);
     co_await engine::wait(1.5f);
+
+    tree_.show(StartTree::Moment::Staged);
 
     if (!pause) {
         playerGUI = PlayerGUI::controls;
@@ -105,16 +109,20 @@ engine::Sequence MyPlayer::Stoplight() {
     shown_texture = ready_texture;
     autoCR->gasON = true;  // revs in neutral against the limiter
     autoCR->breaksON = false;
+    tree_.show(StartTree::Moment::Ready);
     co_await engine::wait(1.0f);
 
     shown_texture = set_texture;
+    tree_.show(StartTree::Moment::Set);
     co_await engine::wait(0.8f);
 
     // Only the gear held now counts: a change in the last 0.2 s before GO is allowed.
     if (autoCR->getGear() > 0) StertedEarlier();
+    tree_.show(StartTree::Moment::LastAmber);
     co_await engine::wait(0.2f);
 
     shown_texture = go_texture;
+    tree_.show(StartTree::Moment::Go);
     startedcoorutine = false;
     racestarted = true;
     if (oponent_) oponent_->StartRace();  // also after a false start; it stays on its brakes
@@ -128,6 +136,7 @@ void MyPlayer::StertedEarlier() {
     autoCR->gasON = false;
     autoCR->breaksON = true;
     playerGUI = PlayerGUI::startedEarlier;
+    tree_.falseStart();
 }
 
 void MyPlayer::fixedUpdate() {

@@ -22,6 +22,7 @@
 #include "progress/database.h"
 #include "race/hud_layout.h"
 #include "race/player_gui.h"
+#include "race/start_tree.h"
 #include "screens/resource_path.h"
 
 class Oponent;
@@ -83,6 +84,8 @@ public:
     Oponent* oponent() const { return oponent_; }
     // The overlay's layout for the last GUI pass.
     const HudLayout& layout() const { return layout_; }
+    // The lamps of the starting tree on the track, lit with the countdown.
+    const StartTree& startTree() const { return tree_; }
 
 private:
     engine::Sequence Stoplight();
@@ -94,5 +97,6 @@ private:
 
     Oponent* oponent_ = nullptr;
     HudLayout layout_;
+    StartTree tree_;
     std::string readout_;  // reused from pass to pass
 };

@@ -1,6 +1,8 @@
 // Track scenery: each track is one model whose meshes are merged by material, so a whole
 // street costs a handful of draw calls. The road runs along +z; lanes at x = -1.5 and +1.5.
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "common/glb.h"
 #include "models/scenery.h"
@@ -256,20 +258,63 @@ bool writeStartAndFinish(const std::string& root) {
         GlbWriter g;
         int mPaint = g.material(solid("line_paint", hex(0xf4f4f0), 0.2f));
         int mPost = g.material(solid("tree_post", hex(0x202428), 0.5f));
-        // Dark glass lenses: the tree is scenery and stays unlit, so it never disagrees with
-        // the READY / SET / GO countdown the overlay shows.
-        int mAmber = g.material(solid("amber_lens", hex(0x5a3a0c), 0.9f)), mGreen = g.material(solid("green_lens", hex(0x0f3a1a), 0.9f));
-        MeshBuilder line, post, amber, green;
+        // Every lens is dark glass; each lamp's lit lens and glow is a node of its own that the
+        // race shows and hides with the countdown (tree_lamps in the game).
+        int mLens = g.material(solid("dark_lens", hex(0x2a2418), 0.9f));
+        MeshBuilder line, post, lens;
         line.flatQuad({4.2f, 0.006f, -0.2f}, {-4.2f, 0.006f, -0.2f}, {-4.2f, 0.006f, 0.2f}, {4.2f, 0.006f, 0.2f});
-        // The starting tree between the lanes, just past the line.
-        post.box(vec3(0, 1.1f, 3.0f), vec3(0.08f, 1.1f, 0.08f));
-        post.box(vec3(0, 2.1f, 3.0f), vec3(0.32f, 0.9f, 0.1f));
-        for (int i = 0; i < 3; ++i)
-            for (int side = -1; side <= 1; side += 2) amber.sphere(vec3(side * 0.16f, 2.75f - i * 0.36f, 2.88f), vec3(0.11f), 10, 6);
-        for (int side = -1; side <= 1; side += 2) green.sphere(vec3(side * 0.16f, 1.6f, 2.88f), vec3(0.11f), 10, 6);
+        // The starting tree between the lanes, just past the line, its lenses facing the cars.
+        post.box(vec3(0, 0.7f, 3.0f), vec3(0.08f, 0.7f, 0.08f));
+        post.box(vec3(0, 2.1f, 3.0f), vec3(0.36f, 0.72f, 0.1f));
+        post.box(vec3(0, 2.93f, 3.0f), vec3(0.4f, 0.12f, 0.12f));  // cap with the foul lamps
         int r = g.node("START_LINE");
         g.node("LINE", r, g.mesh("line", {{&line, mPaint}}));
-        g.node("TREE", r, g.mesh("tree", {{&post, mPost}, {&amber, mAmber}, {&green, mGreen}}));
+
+        // Rows from the top: the foul lamp (red, high in the cap so a false start shows above
+        // the overlay's message), pre-stage and stage (two small bulbs a lane), three ambers,
+        // green; a column per lane, the -x lane on the left as the cars see it.
+        struct Row {
+            const char* name;
+            float y, radius;
+            std::uint32_t lit;
+            bool small;
+        };
+        const Row rows[] = {{"RED", 2.93f, 0.1f, 0xff2418, false},     {"PRESTAGE", 2.72f, 0.05f, 0xfff1c8, true},
+                            {"STAGE", 2.58f, 0.05f, 0xfff1c8, true},   {"AMBER1", 2.35f, 0.11f, 0xffa814, false},
+                            {"AMBER2", 2.08f, 0.11f, 0xffa814, false}, {"AMBER3", 1.81f, 0.11f, 0xffa814, false},
+                            {"GREEN", 1.54f, 0.11f, 0x34ff6a, false}};
+        Image halo(64, 64);
+        halo.fill([](float x, float y) { return sdCircle(x, y, 32, 32, 31); },
+                  Radial{{32, 32}, 32, withAlpha(hex(0xffffff), 0.85f), withAlpha(hex(0xffffff), 0.0f)});
+        for (const Row& row : rows) {
+            MaterialDef litDef = glowing((std::string("lamp_") + row.name).c_str(), hex(row.lit));
+            int mLit = g.material(litDef);
+            MaterialDef glowDef{std::string("glow_") + row.name, hex(row.lit), &halo};
+            glowDef.blend = true;
+            glowDef.unlit = true;
+            int mGlow = g.material(glowDef);
+            for (int side = -1; side <= 1; side += 2) {
+                const float x = side * 0.2f, z = 2.88f;
+                MeshBuilder on, glow;
+                auto bulb = [&](float bx, float rad) {
+                    lens.sphere(vec3(bx, row.y, z), vec3(rad), 10, 6);
+                    on.sphere(vec3(bx, row.y, z - 0.004f), vec3(rad * 1.06f), 10, 6);
+                    const float h = rad * (row.small ? 2.4f : 2.8f);
+                    const float gz = z - rad - 0.01f;
+                    glow.flatQuad({bx - h, row.y - h, gz}, {bx - h, row.y + h, gz}, {bx + h, row.y + h, gz}, {bx + h, row.y - h, gz},
+                                  {0, 1}, {0, 0}, {1, 0}, {1, 1});
+                };
+                if (row.small) {
+                    bulb(x - 0.065f, row.radius);
+                    bulb(x + 0.065f, row.radius);
+                } else {
+                    bulb(x, row.radius);
+                }
+                const std::string name = std::string("LAMP_") + row.name + (side < 0 ? "_L" : "_R");
+                g.node(name, r, g.mesh(name, {{&on, mLit}, {&glow, mGlow}}));
+            }
+        }
+        g.node("TREE", r, g.mesh("tree", {{&post, mPost}, {&lens, mLens}}));
         ok &= g.write(root, "tracks/common/startline");
     }
     {

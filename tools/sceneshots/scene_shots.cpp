@@ -1,0 +1,128 @@
+// Pictures of the game at exact moments, for the documentation: the real renderer on an
+// offscreen window, frames of one fixed step each so a moment of the countdown is the same
+// frame on every run. Each recipe names a scene, what the player does and when to take a
+// picture.
+//   scene_shots OUT_DIR [WxH] [RECIPE...]     (no recipe: all of them)
+// Writes OUT_DIR/<picture>.png and prints each path.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_time.h"
+#include "engine/platform/sdl/sdl_platform.h"
+#include "engine/render/gles3/gles3_renderer.h"
+#include "engine/scene/world.h"
+#include "game_scripts.h"
+#include "race/my_player.h"
+
+namespace {
+
+struct Shot {
+    double at;  // seconds after the scene started
+    std::string picture;
+};
+
+struct Recipe {
+    std::string name, scene;
+    std::vector<Shot> shots;
+    double shiftAt = -1.0;  // one early change into first (a false start)
+    bool drive = false;     // change up in the perfect band, as a good driver does
+};
+
+const std::vector<Recipe>& recipes() {
+    static const std::vector<Recipe> all = {
+        {"countdown", "CITY", {{3.2, "race_ready"}, {4.2, "race_set"}, {5.1, "race_go"}}, -1.0, false},
+        {"false_start", "CITY", {{5.3, "race_false_start"}}, 4.3, false},
+        {"race", "CITY", {{9.0, "race_run_city"}}, -1.0, true},
+        {"canal", "CANAL", {{10.0, "race_run_canal"}}, -1.0, true},
+        {"tunnel", "TUNEL", {{3.2, "race_ready_tunel"}}, -1.0, false},
+        {"showroom", "SHOWROOM", {{1.0, "showroom"}}, -1.0, false},
+        {"garage", "TUNE", {{1.0, "garage_menu"}}, -1.0, false},
+    };
+    return all;
+}
+
+bool run(const Recipe& r, const std::string& out, int w, int h) {
+    engine::SdlOptions o;
+    o.width = w;
+    o.height = h;
+    o.pacing = false;
+    o.dataFolder = "/tmp";
+    std::string error;
+    auto platform = engine::SdlPlatform::create(o, error);
+    if (!platform) {
+        std::fprintf(stderr, "scene_shots: %s\n", error.c_str());
+        return false;
+    }
+    engine::SdlPlatform* p = platform.get();
+    engine::EngineConfig config;
+    config.storePath = "/tmp/dragrace-shots-" + std::to_string(::getpid()) + ".db";
+    std::remove(config.storePath.c_str());
+    config.firstScene = r.scene;
+    config.seed = 7;
+    engine::Engine game(std::move(platform), std::make_unique<engine::Gles3Renderer>(), engine::makeNullAudioBackend(),
+                        config);
+    const double step = engine::Time::kFixedStep;
+    auto frame = [&] {
+        game.runFrame(step);
+        p->present();
+    };
+    // The scene's clock starts with its scripts.
+    while (game.world().activeSceneName() != r.scene && game.frames() < 500) frame();
+    const double t0 = engine::Time::timeExact();
+    bool shifted = false;
+    int lastShift = -100;
+    bool ok = true;
+    for (const Shot& s : r.shots) {
+        while (engine::Time::timeExact() - t0 < s.at - 1e-6) {
+            MyPlayer* player = game.world().findScript<MyPlayer>();
+            const double t = engine::Time::timeExact() - t0;
+            if (player && r.shiftAt >= 0.0 && !shifted && t >= r.shiftAt) {
+                player->ShiftUpPressed();
+                shifted = true;
+            }
+            if (player && r.drive && player->playerGUI == PlayerGUI::controls && player->autoCR) {
+                WholeCar& car = *player->autoCR;
+                const int now = static_cast<int>(game.frames());
+                if (car.getGear() < 7 && (car.getGear() == 0 ? t > 4.85 : car.RPM >= 7800.0f) && now - lastShift > 15) {
+                    player->ShiftUpPressed();
+                    lastShift = now;
+                }
+            }
+            frame();
+        }
+        const std::string path = out + "/" + s.picture + ".png";
+        ok &= game.renderer().screenshot(path);
+        std::printf("%s\n", path.c_str());
+    }
+    std::remove(config.storePath.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: scene_shots OUT_DIR [WxH] [RECIPE...]\n");
+        return 2;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    registerGameScripts();
+    const std::string out = argv[1];
+    int w = 1280, h = 720, first = 2;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &w, &h) == 2) first = 3;
+    bool ok = true;
+    for (const Recipe& r : recipes()) {
+        bool wanted = first >= argc;
+        for (int i = first; i < argc; ++i) wanted |= r.name == argv[i];
+        if (wanted) ok &= run(r, out, w, h);
+    }
+    return ok ? 0 : 1;
+}
