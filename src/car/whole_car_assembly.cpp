@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "car/car_power.h"
+#include "car/contact_shadow.h"
 #include "car/stand_in_car.h"
 #include "car/whole_car.h"
 #include "engine/core/log.h"
@@ -92,6 +93,7 @@ void WholeCar::LoadCar(CarParameters& carPar) {
     forgetModelObjects();
     const engine::Quat q = engine::quatFromXYZW(carPar.rotation.x, carPar.rotation.y, carPar.rotation.z, carPar.rotation.w);
     Car = engine::world().instantiate(*model, ground, q);
+    ContactShadow::addUnder(*Car);
 
     if (carPar.active) {
         fl = Car->findChild("FL");

@@ -4,6 +4,7 @@
 
 #include "car/car_parameters.h"
 #include "car/car_power.h"
+#include "car/contact_shadow.h"
 #include "car/game_sounds.h"
 #include "car/menu_music.h"
 #include "engine/core/log.h"
@@ -87,6 +88,8 @@ void MainScript::LOAD_CAR(int i) {
         mirror->transform().setLocalScale(engine::Vec3(1.0f, -1.0f, 1.0f));
         mirror->transform().setPosition(cr.Car->transform().position());
         mirror->transform().setParent(&cr.Car->transform());
+        // The shadow lies on the floor, not in the mirror image.
+        if (engine::GameObject* shadow = mirror->findChild(ContactShadow::kObjectName)) engine::destroyObject(shadow);
     }
 
     power = DecodePowerUpgrade(i);

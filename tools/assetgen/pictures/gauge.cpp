@@ -40,10 +40,19 @@ Image clockFace(int size) {
     img.fill([&](float x, float y) { return sdCircle(x, y, c, c, 250 * s); }, Linear{{c, 0}, {c, float(size)}, hex(0xe9edf2), hex(0x5b616a)});
     img.fill([&](float x, float y) { return sdCircle(x, y, c, c, 238 * s); }, Linear{{c, 0}, {c, float(size)}, hex(0x3b4048), hex(0xd0d5dc)});
     img.fill([&](float x, float y) { return sdCircle(x, y, c, c, 230 * s); }, Radial{{c, c * 0.8f}, 260 * s, hex(0x262b33), hex(0x07080a)});
-    // Shift zones: amber (good), green (perfect), red (over-revving).
-    img.fill([&](float x, float y) { return sdArc(x, y, c, 186 * s, 208 * s, angleOfRpm(7000), angleOfRpm(7800)); }, Solid{hex(0xffb300)});
-    img.fill([&](float x, float y) { return sdArc(x, y, c, 186 * s, 208 * s, angleOfRpm(7800), angleOfRpm(8200)); }, Solid{hex(0x22d35a)});
-    img.fill([&](float x, float y) { return sdArc(x, y, c, 186 * s, 208 * s, angleOfRpm(8200), angleOfRpm(9000)); }, Solid{hex(0xe3262b)});
+    // The upshift ratings round the rim, in the colours of the shift light: bad (red) below
+    // 7000, good (amber) to 7800, perfect (green) to 8200, bad again above. The long early
+    // band is narrower and deeper red so the three shift zones stand out; dark seams part them.
+    const Color bad = hex(0xe3262b), good = hex(0xffb300), perfect = hex(0x22d35a);
+    img.fill([&](float x, float y) { return sdArc(x, y, c, 200 * s, 208 * s, angleOfRpm(0), angleOfRpm(7000)); }, Solid{scaleRgb(bad, 0.72f)});
+    img.fill([&](float x, float y) { return sdArc(x, y, c, 184 * s, 208 * s, angleOfRpm(7000), angleOfRpm(7800)); }, Solid{good});
+    img.fill([&](float x, float y) { return sdArc(x, y, c, 184 * s, 208 * s, angleOfRpm(7800), angleOfRpm(8200)); }, Solid{perfect});
+    img.fill([&](float x, float y) { return sdArc(x, y, c, 184 * s, 208 * s, angleOfRpm(8200), angleOfRpm(9000)); }, Solid{bad});
+    for (float rpm : {7000.0f, 7800.0f, 8200.0f}) {
+        P2 d = dirOf(angleOfRpm(rpm));
+        img.fill([&](float x, float y) { return sdSegment(x, y, {c + d.x * 182 * s, c + d.y * 182 * s}, {c + d.x * 210 * s, c + d.y * 210 * s}, 1.4f * s); },
+                 Solid{hex(0x07080a)});
+    }
     // Ticks every 250 rpm, longer every 1000.
     for (int r = 0; r <= 9000; r += 250) {
         P2 d = dirOf(angleOfRpm(float(r)));
