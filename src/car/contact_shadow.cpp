@@ -7,7 +7,6 @@
 
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
-#include "engine/resources/resources.h"
 #include "engine/scene/components.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -56,34 +55,43 @@ bool footprint(engine::GameObject& car, engine::Vec2& lo, engine::Vec2& hi) {
     if (!r || !r->mesh || r->mesh->vertices.empty()) return false;
     const engine::Mat4 toCar = glm::inverse(car.transform().worldMatrix()) * body->transform().worldMatrix();
     const engine::Vec3 a = r->mesh->boundsMin(), b = r->mesh->boundsMax();
-    lo = engine::Vec2(1e9f);
-    hi = engine::Vec2(-1e9f);
+    engine::Vec2 l(1e9f), h(-1e9f);
     for (int k = 0; k < 8; ++k) {
         const engine::Vec3 c{(k & 1) ? b.x : a.x, (k & 2) ? b.y : a.y, (k & 4) ? b.z : a.z};
         const engine::Vec3 p = engine::Vec3(toCar * engine::Vec4(c, 1.0f));
-        lo = glm::min(lo, engine::Vec2(p.x, p.z));
-        hi = glm::max(hi, engine::Vec2(p.x, p.z));
+        l = glm::min(l, engine::Vec2(p.x, p.z));
+        h = glm::max(h, engine::Vec2(p.x, p.z));
     }
-    return hi.x > lo.x && hi.y > lo.y;
+    if (!(h.x > l.x && h.y > l.y)) return false;
+    lo = l;
+    hi = h;
+    return true;
 }
 
 }  // namespace
 
 engine::GameObject* ContactShadow::addUnder(engine::GameObject& car) {
-    static const std::string materialPath = "tracks/contactshadow";
-    auto material = engine::Resources::load<engine::Material>(materialPath);
-    if (!material) return nullptr;
+    // Black, unlit, its alpha from the vertices; shared by every shadow.
+    static const std::shared_ptr<engine::Material> material = [] {
+        auto m = std::make_shared<engine::Material>();
+        m->name = "contact shadow";
+        m->color = engine::Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        m->blend = engine::Material::Blend::Alpha;
+        m->glossiness = 0.0f;
+        m->unlit = true;
+        return m;
+    }();
     engine::Vec2 lo{-0.95f, -2.2f}, hi{0.95f, 2.2f};  // a mid-sized car when the body is not found
     footprint(car, lo, hi);
     const engine::Vec2 size = hi - lo, centre = 0.5f * (lo + hi);
 
     // One mesh shared by every shadow; the object's scale gives it the car's footprint.
-    static const std::shared_ptr<engine::Mesh> quad = shadowMesh();
+    static const std::shared_ptr<engine::Mesh> mesh = shadowMesh();
     engine::GameObject* shadow = engine::world().createObject(std::string(kObjectName), &car.transform());
     shadow->transform().setLocalPosition({centre.x, kLift, centre.y});
     shadow->transform().setLocalScale({size.x, 1.0f, size.y});
     auto* r = shadow->addComponent<engine::MeshRenderer>();
-    r->mesh = quad;
+    r->mesh = mesh;
     r->materials = {material};
     r->castShadows = false;
     return shadow;

@@ -11,7 +11,6 @@ class GameObject;
 class ContactShadow {
 public:
     static constexpr std::string_view kObjectName = "CONTACT_SHADOW";
-    // Adds the shadow under `car` (its origin on the ground); nullptr when the material is
-    // missing (the loader logged it) and the car simply stands without one.
+    // Adds the shadow under `car` (its origin on the ground) and returns it.
     static engine::GameObject* addUnder(engine::GameObject& car);
 };
