@@ -4,6 +4,7 @@
 
 #include "car/car_parameters.h"
 #include "car/menu_music.h"
+#include "engine/core/game_time.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
@@ -11,6 +12,8 @@
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
 #include "race/oponent.h"
+#include "race/run_report.h"
+#include "progress/run_store.h"
 
 namespace {
 
@@ -47,6 +50,7 @@ void MyPlayer::start() {
 
     bp.ResetirajWinner();
     tree_.attach();
+    RunStore::clearLastRun();  // a race quit before the line shows no slip
 
     shifterSkin = engine::Resources::load<engine::Skin>(rp.ShifterSkin());
     if (!shifterSkin) shifterSkin = engine::Skin::makeDefault();  // the loader logged why
@@ -88,6 +92,7 @@ void MyPlayer::initializePlayer() {
 
     cameraMain->InitializeCamera();
     cameraMain->FollowObject(autoCR->Car);
+    resetSlips();
     startSequence("Stoplight", Stoplight());
 }
 
@@ -125,6 +130,8 @@ engine::Sequence MyPlayer::Stoplight() {
     tree_.show(StartTree::Moment::Go);
     startedcoorutine = false;
     racestarted = true;
+    slip_.go();
+    if (oponent_) oponent_->slip.go();
     if (oponent_) oponent_->StartRace();  // also after a false start; it stays on its brakes
     co_await engine::wait(1.0f);
 
@@ -143,7 +150,9 @@ void MyPlayer::fixedUpdate() {
     if (pause || !autoCR) return;
     // The camera uses the speed and acceleration of the previous step.
     cameraMain->refreshKameraTransform(autoCR->speedKMH, autoCR->acceleration);
+    const double z0 = autoCR->Car ? autoCR->Car->transform().position().z : 0.0;
     autoCR->UpdateCarTransform();
+    if (autoCR->Car) slip_.step(z0, autoCR->Car->transform().position().z, engine::Time::fixedDeltaTime());
 }
 
 void MyPlayer::update() {
@@ -185,6 +194,7 @@ engine::Sequence MyPlayer::StartLevel() {
 void MyPlayer::LoadLevelExit() {
     // The 3-second exit and the quit dialog's YES must not load two scenes.
     if (engine::world().loadInProgress()) return;
+    if (finished) storeRun();
     if (MenuMusic* music = menuMusic()) music->StartMusic();
     engine::world().loadSceneAsync("TROPHEY");
 }
@@ -215,12 +225,25 @@ void MyPlayer::RestartLevel() {
         const engine::Vec3 p = t.position();
         t.setPosition({p.x, p.y, 0.0f});
     }
+    resetSlips();
     // A countdown still running is left alone; racestarted stays as it was.
     startSequence("Stoplight", Stoplight());
 }
 
 void MyPlayer::onDisable() {
     if (autoCR) autoCR->releaseFMOD();
+}
+
+void MyPlayer::resetSlips() {
+    const double z = autoCR && autoCR->Car ? autoCR->Car->transform().position().z : 0.0;
+    slip_.reset(z, finishLineZ);
+    if (oponent_) oponent_->resetSlip();
+}
+
+void MyPlayer::storeRun() {
+    const RunRecord run = runReport::build(*this);
+    RunStore::store(run);
+    runReport::log(run, gaugekmh);
 }
 
 void MyPlayer::showMirror(bool on) {

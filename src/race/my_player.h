@@ -23,6 +23,7 @@
 #include "race/hud_layout.h"
 #include "race/player_gui.h"
 #include "race/start_tree.h"
+#include "race/time_slip.h"
 #include "screens/resource_path.h"
 
 class Oponent;
@@ -82,6 +83,8 @@ public:
 
     // The opponent driver found through "SCRIPT" (null when the scene lacks it).
     Oponent* oponent() const { return oponent_; }
+    // The player's time slip of the run under way.
+    const TimeSlip& slip() const { return slip_; }
     // The overlay's layout for the last GUI pass.
     const HudLayout& layout() const { return layout_; }
     // The lamps of the starting tree on the track, lit with the countdown.
@@ -92,10 +95,13 @@ private:
     engine::Sequence BrakingDelayAtFinish();
     engine::Sequence StartLevel();
     void showMirror(bool on);
+    void resetSlips();
+    void storeRun();  // the finished race into the records, and its slip into the log
     engine::Style& style(int index);
     std::string ratingText() const;  // the last upshift's rating while it is shown
 
     Oponent* oponent_ = nullptr;
+    TimeSlip slip_;
     HudLayout layout_;
     StartTree tree_;
     std::string readout_;  // reused from pass to pass

@@ -110,10 +110,12 @@ void MyPlayer::GUIStartedEarlier() {
 void MyPlayer::ShiftUpPressed() {
     // Rated from the engine speed at the press, even in 7th where the car ignores it.
     const float r = autoCR->RPM;
+    const int from = autoCR->getGear();
     autoCR->shiftUP();
     shiftinfo = hud::shiftRating(r);
     shiftinfotimer = engine::Time::time() + 2.0f;
     if (shiftinfo == hud::kPerfect) engine::Input::rumble(kPerfectRumble, kPerfectRumbleMs);
+    if (autoCR->getGear() != from) slip_.upshift(from, autoCR->getGear(), r, shiftinfo);
 }
 
 void MyPlayer::ShiftDownPressed() { autoCR->shiftDOWN(); }

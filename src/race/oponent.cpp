@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/game_time.h"
 #include "engine/core/random.h"
 #include "engine/scene/world.h"
 #include "race/oponents.h"
@@ -20,6 +21,7 @@ void Oponent::start() {
     description.position = {-1.5f, 0.0f, 0.0f};  // the player's lane is x = +1.5
     car = std::make_unique<WholeCar>();
     car->LoadCar(description);
+    resetSlip();
     startSequence("StartReving", StartReving());
 }
 
@@ -57,6 +59,7 @@ void Oponent::RestartRace() {
         const engine::Vec3 p = t.position();
         t.setPosition({p.x, p.y, 0.0f});
     }
+    resetSlip();
     startSequence("StartReving", StartReving());
 }
 
@@ -64,7 +67,9 @@ void Oponent::fixedUpdate() {
     if (pause || !car) return;
     // RPMFast is from the previous step; in neutral it is 0, so no change before the start.
     if (startBool && car->RPMFast > shiftAtRPM) car->shiftUP();
+    const double z0 = car->Car ? car->Car->transform().position().z : 0.0;
     car->UpdateCarTransform();
+    if (car->Car) slip.step(z0, car->Car->transform().position().z, engine::Time::fixedDeltaTime());
     if (car->Car && car->Car->transform().position().z > finishLineZ && !finishlineBool) {
         finishlineBool = true;
         finishLine();
@@ -82,6 +87,10 @@ engine::Sequence Oponent::StartBrakingAtFinishDelay() {
     co_await engine::wait(engine::Random::range(0.0f, 0.5f));
     car->gasON = false;
     car->breaksON = true;
+}
+
+void Oponent::resetSlip() {
+    slip.reset(car && car->Car ? car->Car->transform().position().z : 0.0, finishLineZ);
 }
 
 void Oponent::onDisable() {

@@ -9,6 +9,7 @@
 #include "car/whole_car.h"
 #include "engine/scene/script.h"
 #include "progress/database.h"
+#include "race/time_slip.h"
 
 class Oponent : public engine::Script {
 public:
@@ -20,12 +21,14 @@ public:
     bool startBool = false;       // start signal acted on: the change-up rule is live
     bool finishlineBool = false;  // crossed finishLineZ
     float shiftAtRPM = 2000.0f;   // 7900 from scene start
+    TimeSlip slip;                // this car's time slip; the race controller gives it GO
 
     // --- called by the race controller ---
     void StartRace();          // green light
     void StopRace();           // the player started too early
     void Pause(bool on);
     void RestartRace();        // after a false start
+    void resetSlip();          // a new run from where the car stands
 
     // --- engine ---
     void start() override;

@@ -119,7 +119,7 @@ std::optional<Replay> loadReplay(const std::string& path, std::string& error) {
     return parseReplay(ss.str(), error);
 }
 
-ReplayOutcome runReplay(const Replay& replay) {
+ReplayOutcome runReplay(const Replay& replay, const std::function<void(Race&)>& afterFrame) {
     RaceSetup setup;
     setup.scene = replay.scene;
     setup.seed = replay.seed;
@@ -139,6 +139,7 @@ ReplayOutcome runReplay(const Replay& replay) {
         race.h.runFrames(1);
         MyPlayer* p = race.player();
         if (!p) return;
+        if (afterFrame) afterFrame(race);
         if (!out.playerFinishStep && race.carZ() > finishZ) out.playerFinishStep = race.step();
         if (!out.oponentFinishStep && race.oponentZ() > finishZ) out.oponentFinishStep = race.step();
     };
@@ -194,6 +195,7 @@ ReplayOutcome runReplay(const Replay& replay) {
     while (race.player() && race.step() < limit) frame();
     race.h.runUntilScene("TROPHEY", 1.0);
     out.reachedResultScreen = race.h.world().activeSceneName() == "TROPHEY";
+    if (afterFrame) afterFrame(race);
     out.winner = race.winner();
     out.errorLines = race.h.errorCount();
     return out;

@@ -11,6 +11,7 @@
 //   expect player_finish 12.34      (seconds from scene start, or "none")
 //   expect oponent_finish 13.10
 //   expect ratings perfect good bad ...   (one word per upshift, or "none")
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -47,8 +48,11 @@ struct Replay {
 // Parses a replay; on a malformed line returns nothing and sets `error`.
 std::optional<Replay> parseReplay(const std::string& text, std::string& error);
 std::optional<Replay> loadReplay(const std::string& path, std::string& error);
-// Runs the race to the result screen (at most 60 s of game time).
-ReplayOutcome runReplay(const Replay& replay);
+class Race;
+// Runs the race to the result screen (at most 60 s of game time); `afterFrame`, when given,
+// sees the race after every frame while the race scene is up, and once more at the end
+// (with no race scene when the result screen came).
+ReplayOutcome runReplay(const Replay& replay, const std::function<void(Race&)>& afterFrame = {});
 // The outcome as expect lines, for a failure message or for recording a new file.
 std::string describe(const ReplayOutcome& outcome);
 // gtest prints an outcome as its expect lines.
