@@ -19,8 +19,6 @@ constexpr const char* kCreateRuns =
     " p_rt REAL, p_60 REAL, p_330 REAL, p_660 REAL, p_1000 REAL, p_et REAL, p_v660 REAL, p_trap REAL,"
     " o_rt REAL, o_60 REAL, o_330 REAL, o_660 REAL, o_1000 REAL, o_et REAL, o_v660 REAL, o_trap REAL,"
     " shifts TEXT NOT NULL);";
-// Made once the table is known to be of this shape (the store runs the CREATE TABLEs at open,
-// where a foreign table of the same name must not make it fail).
 constexpr const char* kRunsIndex = "CREATE INDEX IF NOT EXISTS runs_by_car_track ON runs (car, track)";
 constexpr const char* kCreateTotals =
     "CREATE TABLE IF NOT EXISTS run_totals ("
@@ -231,9 +229,11 @@ const bool kDeclared = (RunStore::declareTables(), true);
 
 void RunStore::declareTables() {
     (void)kDeclared;
+    // Known to the store by name, but made here on first use (ensureSchema), so a store that
+    // never saw a finished race stays as it was, and a foreign table of the same name can
+    // never make opening the store fail. A set-aside copy is known too.
     for (const Table& t : kTables) {
-        engine::PrefStore::declareTable(t.name, t.createSql);
-        // A set-aside copy is known too, but never made.
+        engine::PrefStore::declareTable(t.name, "SELECT 1");
         engine::PrefStore::declareTable(std::string(t.name) + "_set_aside", "SELECT 1");
     }
 }

@@ -12,8 +12,8 @@
 // track) and "runs_meta" (the schema version of these tables, and the race just finished for
 // the result screen). The schema version is kept in "runs_meta" because the file's own
 // user_version belongs to the preference store.
-// - A store without these tables (an older game's) gets them on first use; the preference
-//   rows are never touched.
+// - A store without these tables (an older game's, or one that never saw a finished race)
+//   gets them on first use; the preference rows are never touched.
 // - A table of another shape is renamed to "<name>_set_aside" (one log line; an older
 //   set-aside copy of the same table is dropped) and made afresh.
 // - Tables written by a newer version (a higher schema version) are left as they are: runs

@@ -11,6 +11,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
+#include "progress/run_store.h"
 #include "reliability/game_bot.h"
 #include "reliability/write_log.h"
 
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
         else if (w.kind == engine::PrefWrite::Kind::String) line += reliability::escape(w.text);
         line += '\n';
         writeAll(3, line);
+    });
+
+    // A stored run is told the same way, as kind 'r' under the key "runs" with its row id.
+    RunStore::setObserver([](bool done, std::int64_t id) {
+        writeAll(3, std::string(done ? "D" : "S") + "\tr\truns\t" + std::to_string(id) + "\n");
     });
 
     registerGameScripts();

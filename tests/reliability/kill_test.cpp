@@ -2,7 +2,9 @@
 // (reliability_kill_child) while this parent SIGKILLs it at random moments. After each kill
 // the game's store is opened again, as the next start does: it must open without being set
 // aside, SQLite's integrity_check must say "ok", and every key must hold the value of its
-// last acknowledged write (or of a write that had started after it and was cut off).
+// last acknowledged write (or of a write that had started after it and was cut off). Every
+// stored race must be whole: each acknowledged run is there, at most the one cut off besides,
+// and the counts and the race-just-finished mark agree with the rows.
 //   reliability_kill_test --child PATH [--rounds 1000] [--seed 1] [--max-ms 1500]
 // Prints one summary line; exits 1 on the first broken promise.
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "progress/run_store.h"
 #include "reliability/write_log.h"
 
 namespace {
@@ -60,6 +64,8 @@ using Allowed = std::map<std::string, std::set<Content>>;
 struct RoundLog {
     int started = 0;
     int acknowledged = 0;
+    std::set<long long> runsDone;  // row ids of runs whose store was acknowledged
+    int runsStarted = 0;
     std::map<std::string, Content> lastDone;
     std::map<std::string, std::vector<Content>> pendingAfter;
 };
@@ -69,6 +75,11 @@ void parseLine(const std::string& line, RoundLog& log) {
     const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
     if (a != 1 || b == std::string::npos || c == std::string::npos) return;
     const char stage = line[0];
+    if (line[a + 1] == 'r') {  // a stored run
+        if (stage == 'S') ++log.runsStarted;
+        else log.runsDone.insert(std::atoll(line.c_str() + c + 1));
+        return;
+    }
     Content content{line[a + 1], reliability::unescape(line.substr(c + 1))};
     if (content.kind == 'd') content.value.clear();
     const std::string key = reliability::unescape(line.substr(b + 1, c - b - 1));
@@ -159,6 +170,60 @@ bool readStore(const std::string& path, std::map<std::string, Content>& rows, st
     return true;
 }
 
+// The stored runs after a kill: every acknowledged run present, at most one more (a store
+// cut off after its commit and before it was told), and the rows, counts and the race-just-
+// finished mark from the same transactions. Returns an empty string when all holds.
+std::string checkRuns(const std::string& path, const std::set<long long>& acknowledged, bool oneMayBeExtra) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open";
+    }
+    auto scalar = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        long long v = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    };
+    std::set<long long> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT id FROM runs", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) rows.insert(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    // No tables yet before the first race is stored.
+    const long long races = std::max(0LL, scalar("SELECT COALESCE(SUM(races), 0) FROM run_totals"));
+    const long long last = scalar("SELECT value FROM runs_meta WHERE key = 'last_run'");
+    sqlite3_close(db);
+
+    std::string why;
+    char buf[160];
+    // Old runs are pruned past the bound; the latest acknowledged ones are always kept.
+    std::size_t latest = 0;
+    for (auto it = acknowledged.rbegin(); it != acknowledged.rend() && latest < RunStore::kMaxRuns; ++it, ++latest)
+        if (!rows.count(*it)) {
+            std::snprintf(buf, sizeof buf, " acknowledged run %lld is missing;", *it);
+            why += buf;
+        }
+    std::size_t extra = 0;
+    for (long long id : rows) extra += acknowledged.count(id) == 0;
+    if (extra > (oneMayBeExtra ? 1u : 0u)) {
+        std::snprintf(buf, sizeof buf, " %zu runs nobody started;", extra);
+        why += buf;
+    }
+    const bool pruned = races > static_cast<long long>(rows.size()) && rows.size() >= RunStore::kMaxRuns;
+    if (races != static_cast<long long>(rows.size()) && !pruned) {
+        std::snprintf(buf, sizeof buf, " the counts say %lld races for %zu rows;", races, rows.size());
+        why += buf;
+    }
+    if (last != -1 && !rows.count(last)) {
+        std::snprintf(buf, sizeof buf, " the race just finished is run %lld, not stored;", last);
+        why += buf;
+    }
+    return why;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +246,10 @@ int main(int argc, char** argv) {
     const std::string tmp = dir + "/tmp";
     std::mt19937 rng(o.seed);
 
+    RunStore::declareTables();  // the store must know the game's tables as its own
     Allowed allowed;  // keys not listed may only be absent
+    std::set<long long> runsAcknowledged;
+    long runsStored = 0;
     long acknowledged = 0, started = 0, keysChecked = 0;
     int silentRounds = 0;
     const auto t0 = std::chrono::steady_clock::now();
@@ -217,6 +285,26 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kill test: round %d: integrity_check says %s\n", round, check.c_str());
             return 1;
         }
+        // A run cut off before its acknowledgement may be there or not; from now on it counts as
+        // stored if it is.
+        runsAcknowledged.insert(log.runsDone.begin(), log.runsDone.end());
+        runsStored += static_cast<long>(log.runsDone.size());
+        const bool cutOff = log.runsStarted > static_cast<int>(log.runsDone.size());
+        const std::string runs = checkRuns(store, runsAcknowledged, cutOff);
+        if (!runs.empty()) {
+            std::fprintf(stderr, "kill test: round %d (killed after %d ms): runs:%s\n", round, delay, runs.c_str());
+            return 1;
+        }
+        if (cutOff) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT id FROM runs", -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW) runsAcknowledged.insert(sqlite3_column_int64(st, 0));
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+
         std::set<std::string> keys;
         for (const auto& [k, v] : allowed) keys.insert(k);
         for (const auto& [k, v] : rows) keys.insert(k);
@@ -240,8 +328,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
         "kill test: %d kills, %ld acknowledged writes (%ld started), %ld key checks, %d kills before any write, "
-        "integrity ok every time, %.1f s\n",
-        o.rounds, acknowledged, started, keysChecked, silentRounds, seconds);
+        "%ld races stored, integrity ok every time, %.1f s\n",
+        o.rounds, acknowledged, started, keysChecked, silentRounds, runsStored, seconds);
     fs::remove_all(dir);
     return 0;
 }
