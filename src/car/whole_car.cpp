@@ -10,6 +10,7 @@
 
 #include "engine/core/game_time.h"
 #include "engine/core/random.h"
+#include "engine/core/same_everywhere_math.h"
 #include "engine/scene/game_object.h"
 
 namespace {
@@ -128,7 +129,9 @@ void WholeCar::RotateWheels(float speed) {
         if (half < 0.0f) half += kPeriod;
     }
     wheelHalfTurn = half;
-    const float c = std::cos(half), s = std::sin(half);
+    // Not std::cos and std::sin: their last bit differs between C libraries.
+    const engine::SinCos turn = engine::sinCos(half);
+    const float c = turn.cos, s = turn.sin;
     for (int i = 0; i < 4; ++i) {
         const engine::Quat spun = turnedAboutX(wheelStart[i], c, s);
         wheels[i]->setLocalRotation(spun);

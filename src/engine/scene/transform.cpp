@@ -5,7 +5,18 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/same_everywhere_math.h"
+
 namespace engine {
+
+namespace {
+// glm::angleAxis with the sine and cosine that are the same on every machine: a rotation
+// set up here may move an object in the fixed step.
+Quat aboutAxis(float radians, Vec3 unitAxis) {
+    const SinCos half = sinCos(radians * 0.5f);
+    return Quat(half.cos, unitAxis * half.sin);
+}
+}  // namespace
 
 Quat quatFromXYZW(float x, float y, float z, float w) {
     const float len2 = x * x + y * y + z * z + w * w;
@@ -17,9 +28,9 @@ Quat quatFromXYZW(float x, float y, float z, float w) {
 
 Quat quatFromEulerDegrees(Vec3 degrees) {
     const Vec3 r = glm::radians(degrees);
-    const Quat qx = glm::angleAxis(r.x, Vec3(1, 0, 0));
-    const Quat qy = glm::angleAxis(r.y, Vec3(0, 1, 0));
-    const Quat qz = glm::angleAxis(r.z, Vec3(0, 0, 1));
+    const Quat qx = aboutAxis(r.x, Vec3(1, 0, 0));
+    const Quat qy = aboutAxis(r.y, Vec3(0, 1, 0));
+    const Quat qz = aboutAxis(r.z, Vec3(0, 0, 1));
     // Applied to a vector: z first, then x, then y.
     return qy * qx * qz;
 }
@@ -66,7 +77,7 @@ void Transform::setRotation(Quat world) {
 void Transform::rotateLocal(Vec3 axis, float degrees) {
     const float len = glm::length(axis);
     if (!(len > 0.0f)) return;
-    localRotation_ = glm::normalize(localRotation_ * glm::angleAxis(glm::radians(degrees), axis / len));
+    localRotation_ = glm::normalize(localRotation_ * aboutAxis(glm::radians(degrees), axis / len));
 }
 
 namespace {
