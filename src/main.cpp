@@ -20,6 +20,7 @@
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/platform/sdl/command_line.h"
 #include "engine/platform/sdl/gui_probe.h"
+#include "engine/platform/sdl/sdl_files.h"
 #include "engine/platform/sdl/sdl_platform.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/render/gles3/gles3_renderer.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     if (!cl.logFile.empty()) Log::openFile(cl.logFile);
     for (const auto& w : cl.warnings) Log::warning(w);
     setAssetRoots();
+    useSdlFiles();  // as on a phone, where the assets are inside the APK
     registerGameScripts();
 
     std::unique_ptr<Platform> platform;

@@ -25,7 +25,9 @@ if cmp -s "$dir/native.txt" "$dir/cross.txt"; then
   echo "compare_traces: all $lines lines the same on both machines"
   exit 0
 fi
-first=$(cmp "$dir/native.txt" "$dir/cross.txt" | sed -n 's/.* line \([0-9]*\).*/\1/p')
+# cmp says "... differ: byte B, line L" (or that one file ended first: then the shorter's end).
+first=$(cmp "$dir/native.txt" "$dir/cross.txt" 2>&1 | sed -n 's/.* line \([0-9]*\).*/\1/p' || true)
+[ -n "$first" ] || first=$(( $(wc -l <"$dir/cross.txt") + 1 ))
 echo "compare_traces: the machines part at line $first of $lines:"
 echo "  native: $(sed -n "${first}p" "$dir/native.txt")"
 echo "  cross:  $(sed -n "${first}p" "$dir/cross.txt")"

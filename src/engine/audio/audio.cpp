@@ -9,11 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
@@ -102,13 +100,6 @@ void warnUnknown(std::string_view path) {
     Log::warning("audio: no event '" + std::string(path) + "' in the bank");
 }
 
-std::string readFile(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 }  // namespace
 
@@ -228,14 +219,13 @@ void Audio::init(std::unique_ptr<AudioBackend> backend, const std::string& bankP
         Log::error("audio: no sound bank audio/bank.json in the assets; playing silently");
         return;
     }
-    bool ok = false;
-    std::string text = readFile(file, ok);
-    if (!ok) {
+    std::vector<unsigned char> bytes;
+    if (!Resources::readFile(file, bytes)) {
         Log::error("audio: cannot read the sound bank " + file + "; playing silently");
         return;
     }
     std::vector<SoundDef> defs;
-    if (!parseBank(text, defs)) return;  // parseBank said why
+    if (!parseBank(std::string(bytes.begin(), bytes.end()), defs)) return;  // parseBank said why
     s.defs = std::move(defs);
     for (std::size_t i = 0; i < s.defs.size(); ++i) s.byPath[s.defs[i].path] = i;
     s.noBank = false;

@@ -33,7 +33,15 @@ constexpr Kind kParticles{"particle effect", ".particles.json"};
 constexpr Kind kAllKinds[] = {kTexture, kModel, kMaterial, kSkin, kParticles,
                               {"font", ".ttf"}, {"sound", ".wav"}, {"scene", ".json"}};
 
+bool readFile(const std::string& file, std::vector<unsigned char>& out);
+bool isFile(const std::string& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+constexpr Resources::FileSource kStandardFiles{isFile, readFile};
+
 struct State {
+    const Resources::FileSource* files = &kStandardFiles;
     bool rootsSet = false;
     std::vector<std::string> roots;
     std::map<std::string, std::shared_ptr<void>, std::less<>> cache;  // failures cached as empty
@@ -104,7 +112,7 @@ std::shared_ptr<T> loadCached(std::string_view path, const Kind& kind, Decode de
     if (!file.empty()) {
         std::vector<unsigned char> bytes;
         std::string error;
-        if (!readFile(file, bytes)) error = "cannot be read";
+        if (!Resources::readFile(file, bytes)) error = "cannot be read";
         else result = decode(bytes, path, error);
         if (!result)
             Log::error("Resources: " + std::string(kind.name) + " '" + std::string(path) + "' is damaged: " +
@@ -182,13 +190,18 @@ std::string Resources::resolve(std::string_view path, std::string_view extension
         file += '/';
         file += path;
         file += extension;
-        std::error_code ec;
-        if (fs::is_regular_file(file, ec)) return file;
+        if (fileSource().exists(file)) return file;
     }
     return {};
 }
 
 void Resources::clearCache() { state().cache.clear(); }
+
+void Resources::setFileSource(const FileSource* source) { state().files = source ? source : &kStandardFiles; }
+const Resources::FileSource& Resources::fileSource() { return *state().files; }
+bool Resources::readFile(const std::string& file, std::vector<unsigned char>& out) {
+    return state().files->read(file, out);
+}
 
 namespace {
 // The picture named `texturePath` among a freshly decoded model's materials.
@@ -208,7 +221,7 @@ bool Resources::reloadPixels(Texture& texture) {
     const std::string file = resolve(source, inModel ? kModel.extension : kTexture.extension);
     std::vector<unsigned char> bytes;
     std::shared_ptr<Texture> fresh;
-    if (!file.empty() && readFile(file, bytes)) {
+    if (!file.empty() && Resources::readFile(file, bytes)) {
         if (!inModel) {
             fresh = decodePng(bytes.data(), bytes.size(), source);
         } else if (auto model = decodeGlb(bytes.data(), bytes.size(), source)) {

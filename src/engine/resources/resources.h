@@ -36,6 +36,17 @@ public:
     // Full file path of `path` + `extension` in the first root that has it, or empty.
     static std::string resolve(std::string_view path, std::string_view extension);
     static void clearCache();
+
+    // Every asset file is found and read through these two: the standard library's unless
+    // the platform gives its own (the SDL build reads through SDL's files, which on Android
+    // are the APK's assets). `read` fills `out` with the whole file; false if it cannot.
+    struct FileSource {
+        bool (*exists)(const std::string& file);
+        bool (*read)(const std::string& file, std::vector<unsigned char>& out);
+    };
+    static void setFileSource(const FileSource* source);  // nullptr: the standard library's
+    static const FileSource& fileSource();
+    static bool readFile(const std::string& file, std::vector<unsigned char>& out);
     // Reads a loaded picture's pixels again from its file (a picture inside a model from the
     // model's file), for a texture whose pixels were freed. False, with one log line, when the
     // file is gone or no longer holds a picture of the same size.

@@ -1,7 +1,5 @@
 // Scene files (assets/scenes/NAME.json): checked when a load is requested, built when the
 // load is swapped in at the end of a frame.
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -36,10 +34,12 @@ bool World::requestLoad(const std::string& name, int framesLeft) {
         Log::error("Scene '" + name + "' not found");
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return loadSceneText(name, text.str(), framesLeft);
+    std::vector<unsigned char> bytes;
+    if (!Resources::readFile(file, bytes)) {
+        Log::error("Scene '" + name + "' cannot be read from " + file);
+        return false;
+    }
+    return loadSceneText(name, std::string(bytes.begin(), bytes.end()), framesLeft);
 }
 
 bool World::keptAcrossLoad(const GameObject& o) const {

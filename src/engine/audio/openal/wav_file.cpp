@@ -1,8 +1,9 @@
 #include "engine/audio/openal/wav_file.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <vector>
+
+#include "engine/resources/resources.h"
 
 namespace engine {
 
@@ -74,12 +75,11 @@ bool parseWav(const std::uint8_t* data, std::size_t size, WavSound& out, std::st
 }
 
 bool loadWav(const std::string& path, WavSound& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<unsigned char> bytes;
+    if (!Resources::readFile(path, bytes)) {
         error = "cannot open " + path;
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parseWav(bytes.data(), bytes.size(), out, error);
 }
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 
 #include <stb_truetype.h>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 
 namespace engine::gles3 {
 
@@ -25,16 +25,11 @@ FontCache::~FontCache() {
 }
 
 bool FontCache::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size < 0) {
+    if (!Resources::readFile(file, impl_->data)) {
         Log::error("Renderer: cannot read font file " + file);
+        impl_->data.clear();
         return false;
     }
-    // Read at its own size: grown as it is read, the buffer would end up to twice as large.
-    impl_->data.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(impl_->data.data()), size)) impl_->data.clear();
     const int offset = stbtt_GetFontOffsetForIndex(impl_->data.data(), 0);
     if (impl_->data.size() < 12 || offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset)) {
         Log::error("Renderer: not a TrueType font: " + file);
