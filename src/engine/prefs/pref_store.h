@@ -2,9 +2,21 @@
 // Persistent key-value preference store on SQLite (WAL). Every set is committed before it
 // returns, so a process killed right after a set loses nothing. String keys; integer and
 // string values; every read names the value to return when the key is missing (or holds
-// the other type). A file that is not a usable database is moved aside (renamed with a
-// timestamp, one log line) and a fresh store is made. A folder that cannot be written gives
-// a store that keeps values in memory only, said once in the log.
+// the other type, or a value this version cannot read: NULL, another type; said once in the
+// log). Every value is also held in memory, read at open: reads never touch the file.
+//
+// When things go wrong (each case is in docs/reliability.md with the test that shows it):
+// - A file that is not a usable database is moved aside (renamed with a unique timestamped
+//   name, one log line) and a fresh store is made with the values that could still be read.
+// - A file from a newer version (higher schema version, more columns, a table nobody here
+//   declared) is never written: its values are read into memory and play goes on from there.
+// - A file or folder that cannot be written (read-only, not a regular file, ...) gives a
+//   store that keeps values in memory only, said once in the log; a read-only file is read
+//   together with its -wal.
+// - Another program holding the write lock for longer than 2 s: writes are held in memory and
+//   written, all at once, when the lock is gone (flushHeld, tried on every write and by the
+//   engine every second).
+// saving() tells which of these holds, for the screen.
 //
 // Grouped writes. A logical change that writes several keys (a prize of eight colours, a
 // TAKE that keeps an unreadable list aside first, the end of a race) is made under one
@@ -70,7 +82,21 @@ public:
     void deleteKey(std::string_view key);
 
     const std::string& path() const { return path_; }
-    bool persistent() const;  // false when values only live in memory
+    bool persistent() const;  // true while writes go to the file (saving() == Yes)
+    enum class Saving {
+        Yes,           // every write reaches the file
+        Held,          // another program holds the lock: writes wait in memory
+        ReadOnly,      // the file or its folder cannot be written: memory only
+        NewerVersion,  // a newer version's file, kept untouched: memory only
+        No,            // no file (none given, not a regular file, a damaged one kept): memory only
+    };
+    Saving saving() const;
+    // Writes what a lock held back, if the lock is gone (never waits for it). True when
+    // nothing is held any more.
+    bool flushHeld();
+    // Copies what the -wal holds into the main file, as far as readers allow; the engine
+    // calls it at clean points (scene changes), so the main file alone has the progress.
+    void checkpoint();
     // Path the damaged file was moved to when the store was opened, or empty.
     const std::string& setAsidePath() const { return setAside_; }
 
@@ -127,6 +153,7 @@ public:
     static bool hasKey(std::string_view key);
     static void deleteKey(std::string_view key);
     static bool withDatabase(const std::function<bool(sqlite3* db)>& work);
+    static PrefStore::Saving saving();
 
     static void open(const std::string& path);
     static void close();
