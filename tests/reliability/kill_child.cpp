@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
         line += '\t';
         line += w.kind == engine::PrefWrite::Kind::Int ? 'i' : w.kind == engine::PrefWrite::Kind::String ? 's' : 'd';
         line += '\t';
+        line += std::to_string(w.group);
+        line += '\t';
         line += reliability::escape(w.key);
         line += '\t';
         if (w.kind == engine::PrefWrite::Kind::Int) line += std::to_string(w.intValue);
@@ -48,9 +50,9 @@ int main(int argc, char** argv) {
         writeAll(3, line);
     });
 
-    // A stored run is told the same way, as kind 'r' under the key "runs" with its row id.
+    // A stored run is told the same way, as kind 'r' (group 0) under the key "runs" with its row id.
     RunStore::setObserver([](bool done, std::int64_t id) {
-        writeAll(3, std::string(done ? "D" : "S") + "\tr\truns\t" + std::to_string(id) + "\n");
+        writeAll(3, std::string(done ? "D" : "S") + "\tr\t0\truns\t" + std::to_string(id) + "\n");
     });
 
     registerGameScripts();

@@ -4,10 +4,16 @@
 // aside, SQLite's integrity_check must say "ok", and every key must hold the value of its
 // last acknowledged write (or of a write that had started after it and was cut off). Every
 // stored race must be whole: each acknowledged run is there, at most the one cut off besides,
-// and the counts and the race-just-finished mark agree with the rows.
+// and the counts and the race-just-finished mark agree with the rows. The writes of one
+// transaction (a prize, a TAKE, the end of a race) are all there or none of them. Before
+// that restart, a copy of the store as the kill left it (main file and -wal, no index) is
+// opened read-only, as a player without write access would: it must read every value the
+// restart reads.
 //   reliability_kill_test --child PATH [--rounds 1000] [--seed 1] [--max-ms 1500]
 // Prints one summary line; exits 1 on the first broken promise.
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -68,12 +74,15 @@ struct RoundLog {
     int runsStarted = 0;
     std::map<std::string, Content> lastDone;
     std::map<std::string, std::vector<Content>> pendingAfter;
+    std::map<unsigned, std::map<std::string, Content>> groupWrites;  // each group's last write per key
+    std::set<unsigned> groupsDone;
 };
 
 void parseLine(const std::string& line, RoundLog& log) {
-    // S|D \t kind \t key \t value
-    const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
-    if (a != 1 || b == std::string::npos || c == std::string::npos) return;
+    // S|D \t kind \t group \t key \t value
+    const std::size_t a = line.find('\t'), g = line.find('\t', a + 1), b = line.find('\t', g + 1),
+                      c = line.find('\t', b + 1);
+    if (a != 1 || g == std::string::npos || b == std::string::npos || c == std::string::npos) return;
     const char stage = line[0];
     if (line[a + 1] == 'r') {  // a stored run
         if (stage == 'S') ++log.runsStarted;
@@ -82,11 +91,14 @@ void parseLine(const std::string& line, RoundLog& log) {
     }
     Content content{line[a + 1], reliability::unescape(line.substr(c + 1))};
     if (content.kind == 'd') content.value.clear();
+    const auto group = static_cast<unsigned>(std::strtoul(line.substr(g + 1, b - g - 1).c_str(), nullptr, 10));
     const std::string key = reliability::unescape(line.substr(b + 1, c - b - 1));
     if (stage == 'S') {
         ++log.started;
         log.pendingAfter[key].push_back(content);
+        if (group) log.groupWrites[group][key] = content;
     } else if (stage == 'D') {
+        if (group) log.groupsDone.insert(group);
         ++log.acknowledged;
         log.lastDone[key] = content;
         log.pendingAfter[key].clear();
@@ -224,6 +236,127 @@ std::string checkRuns(const std::string& path, const std::set<long long>& acknow
     return why;
 }
 
+// A group cut off by the kill: each of its keys holds the group's value or the one before
+// it, and never some of each. Keys whose value the group did not change say nothing.
+bool groupWhole(const RoundLog& log, const Allowed& before, const std::map<std::string, Content>& rows,
+                std::string& why) {
+    for (const auto& [group, writes] : log.groupWrites) {
+        if (log.groupsDone.count(group)) continue;
+        int fresh = 0, old = 0;
+        for (const auto& [key, content] : writes) {
+            std::set<Content> prior;
+            if (auto d = log.lastDone.find(key); d != log.lastDone.end()) prior = {d->second};
+            else if (auto b = before.find(key); b != before.end()) prior = b->second;
+            else prior = {Content{}};
+            if (prior.count(content)) continue;
+            const Content actual = rows.count(key) ? rows.at(key) : Content{};
+            (actual == content ? fresh : old)++;
+        }
+        if (fresh > 0 && old > 0) {
+            why = "group " + std::to_string(group) + " is half written: " + std::to_string(fresh) + " keys new, " +
+                  std::to_string(old) + " old";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Empties `dir`, which the read-only copies leave without write permission.
+void clearDir(const std::string& dir) {
+    std::error_code ec;
+    if (fs::exists(dir, ec)) chmod(dir.c_str(), 0755);
+    fs::remove_all(dir, ec);
+}
+
+// Copies the store as the kill left it (main file and -wal) into `dir`, readable by all.
+std::string copyAsLeft(const std::string& store, const std::string& dir) {
+    clearDir(dir);
+    fs::create_directories(dir);
+    const std::string copy = dir + "/progress.db";
+    fs::copy_file(store, copy);
+    if (fs::exists(store + "-wal")) fs::copy_file(store + "-wal", copy + "-wal");
+    for (const std::string& p : {copy, copy + "-wal"})
+        if (fs::exists(p)) chmod(p.c_str(), 0444);
+    chmod(dir.c_str(), 0555);
+    return copy;
+}
+
+// The same values in a fresh store whose writer is killed before it ever checkpoints: the
+// main file holds no value, everything is in the -wal. Returns the store's path.
+std::string walOnlyStore(const std::map<std::string, Content>& rows, const std::string& dir) {
+    clearDir(dir);
+    fs::create_directories(dir);
+    const std::string path = dir + "/progress.db";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        engine::PrefStore fresh(path);
+        {
+            engine::PrefTransaction all(fresh);
+            for (const auto& [key, c] : rows) {
+                if (c.kind == 'i') fresh.setInt(key, std::atoi(c.value.c_str()));
+                else fresh.setString(key, c.value);
+            }
+        }
+        raise(SIGKILL);
+    }
+    waitpid(pid, nullptr, 0);
+    fs::remove(path + "-shm");
+    for (const std::string& p : {path, path + "-wal"}) chmod(p.c_str(), 0444);
+    chmod(dir.c_str(), 0555);
+    return path;
+}
+
+// Values the main file holds without its -wal (a plain read that ignores the -wal).
+std::size_t mainFileRows(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::size_t n = 0;
+    const std::string uri = "file:" + path + "?mode=ro&immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = static_cast<std::size_t>(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return n;
+}
+
+// Opens `copy` with the game's store in a child that cannot write it (nobody, when this runs
+// as root) and checks it reads every row. Empty when it did.
+std::string readOnlyReopen(const std::string& copy, const std::map<std::string, Content>& rows) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
+            _exit(3);
+        std::string report;
+        {
+            engine::PrefStore ro(copy);
+            if (ro.saving() != engine::PrefStore::Saving::ReadOnly) report += "not opened read-only; ";
+            for (const auto& [key, c] : rows) {
+                const bool same = c.kind == 'i' ? ro.hasKey(key) && std::to_string(ro.getInt(key, 0)) == c.value
+                                                : ro.hasKey(key) && ro.getString(key, "\x01") == c.value;
+                if (!same) report += key + " reads " + (ro.hasKey(key) ? "differently" : "as missing") + "; ";
+            }
+        }
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "reader ended with status " + std::to_string(status);
+    return report;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,6 +375,7 @@ int main(int argc, char** argv) {
     engine::Log::setEcho(false);
     char tmpl[] = "/tmp/dragrace-kill-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
+    chmod(dir.c_str(), 0755);  // the read-only reader passes through it
     const std::string store = dir + "/progress.db";
     const std::string tmp = dir + "/tmp";
     std::mt19937 rng(o.seed);
@@ -251,7 +385,7 @@ int main(int argc, char** argv) {
     std::set<long long> runsAcknowledged;
     long runsStored = 0;
     long acknowledged = 0, started = 0, keysChecked = 0;
-    int silentRounds = 0;
+    int silentRounds = 0, cutGroups = 0, mainLacked = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (int round = 1; round <= o.rounds; ++round) {
         fs::create_directories(tmp);
@@ -261,6 +395,9 @@ int main(int argc, char** argv) {
         acknowledged += log.acknowledged;
         started += log.started;
         silentRounds += log.started == 0;
+        const Allowed before = allowed;
+        for (const auto& [group, writes] : log.groupWrites) cutGroups += !log.groupsDone.count(group);
+        const std::string copy = copyAsLeft(store, dir + "/as-left");
         for (const auto& [key, c] : log.lastDone) allowed[key] = {c};
         for (const auto& [key, pending] : log.pendingAfter) {
             if (!log.lastDone.count(key) && !allowed.count(key)) allowed[key] = {Content{}};
@@ -305,6 +442,24 @@ int main(int argc, char** argv) {
             sqlite3_close(db);
         }
 
+        std::string why;
+        if (!groupWhole(log, before, rows, why)) {
+            std::fprintf(stderr, "kill test: round %d (killed after %d ms): %s\n", round, delay, why.c_str());
+            return 1;
+        }
+        if (mainFileRows(copy) < rows.size()) ++mainLacked;
+        const std::string walOnly = walOnlyStore(rows, dir + "/wal-only");
+        if (!rows.empty() && mainFileRows(walOnly) != 0) {
+            std::fprintf(stderr, "kill test: round %d: the -wal-only store has values in its main file\n", round);
+            return 1;
+        }
+        for (const auto& [what, path] : {std::pair{"as the kill left it", copy}, std::pair{"with all in its -wal", walOnly}}) {
+            if (const std::string report = readOnlyReopen(path, rows); !report.empty()) {
+                std::fprintf(stderr, "kill test: round %d: the store read read-only, %s: %s\n", round, what,
+                             report.c_str());
+                return 1;
+            }
+        }
         std::set<std::string> keys;
         for (const auto& [k, v] : allowed) keys.insert(k);
         for (const auto& [k, v] : rows) keys.insert(k);
@@ -328,8 +483,12 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
         "kill test: %d kills, %ld acknowledged writes (%ld started), %ld key checks, %d kills before any write, "
-        "%ld races stored, integrity ok every time, %.1f s\n",
-        o.rounds, acknowledged, started, keysChecked, silentRounds, runsStored, seconds);
+        "%ld races stored, %d kills inside a transaction, integrity ok every time; every value read read-only as "
+        "the kill left the store (%d times its main file alone lacked some) and from a copy with everything in "
+        "its -wal, %.1f s\n",
+        o.rounds, acknowledged, started, keysChecked, silentRounds, runsStored, cutGroups, mainLacked, seconds);
+    clearDir(dir + "/as-left");
+    clearDir(dir + "/wal-only");
     fs::remove_all(dir);
     return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The line protocol between the kill-test child and its parent: one line per store write,
 // told when the write starts and again when it is done (acknowledged):
-//   <S|D> TAB <i|s|d> TAB <key> TAB <value> LF
-// S starting, D done; i integer, s string, d delete. Backslash, tab and line feed inside the
+//   <S|D> TAB <i|s|d> TAB <group> TAB <key> TAB <value> LF
+// S starting, D done; i integer, s string, d delete; group 0 for a write of its own, else
+// the number shared by the writes of one transaction (their D lines come at its commit). Backslash, tab and line feed inside the
 // key and value are written as \\, \t and \n.
 #include <string>
 #include <string_view>

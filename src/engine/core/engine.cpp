@@ -89,6 +89,11 @@ void Engine::runFrame(double realSeconds) {
     const double render1 = threadCpuSeconds();
     followMainCamera();
     Audio::update(static_cast<float>(dt));
+    // Writes held back by another program's lock are tried again about once a second.
+    if (++framesSinceFlush_ >= 30) {
+        framesSinceFlush_ = 0;
+        Prefs::flushHeld();
+    }
     ++frames_;
     workCpu_ = (threadCpuSeconds() - cpu0) - (render1 - render0);
     if (afterFrame) afterFrame(*this);

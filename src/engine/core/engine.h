@@ -64,6 +64,7 @@ private:
     KeyMask fixedKeys_ = 0;
     KeyMask frameKeys_ = 0;
     double workCpu_ = 0.0;
+    int framesSinceFlush_ = 0;
     bool inFixedStep_ = false;
     // Where the listener was last put; it is told only when the main camera moves.
     bool listenerPlaced_ = false;

@@ -449,6 +449,16 @@ void Prefs::deleteKey(std::string_view key) { store()->deleteKey(key); }
 bool Prefs::withDatabase(const std::function<bool(sqlite3* db)>& work) { return store()->withDatabase(work); }
 PrefStore::Saving Prefs::saving() { return store()->saving(); }
 
+void Prefs::flushHeld() {
+    std::lock_guard lock(prefs().mutex);
+    if (prefs().store) prefs().store->flushHeld();
+}
+
+void Prefs::checkpoint() {
+    std::lock_guard lock(prefs().mutex);
+    if (prefs().store) prefs().store->checkpoint();
+}
+
 std::string Prefs::defaultPath(const std::string& userDataFolder) {
     if (const char* env = std::getenv("DRAGRACE_STORE"); env && *env) return env;
     if (userDataFolder.empty()) return "progress.db";

@@ -15,7 +15,7 @@
 //   together with its -wal.
 // - Another program holding the write lock for longer than 2 s: writes are held in memory and
 //   written, all at once, when the lock is gone (flushHeld, tried on every write and by the
-//   engine every second).
+//   engine every 30 frames).
 // saving() tells which of these holds, for the screen.
 //
 // Grouped writes. A logical change that writes several keys (a prize of eight colours, a
@@ -154,6 +154,9 @@ public:
     static void deleteKey(std::string_view key);
     static bool withDatabase(const std::function<bool(sqlite3* db)>& work);
     static PrefStore::Saving saving();
+    // The open store's flushHeld and checkpoint; nothing when no store is open.
+    static void flushHeld();
+    static void checkpoint();
 
     static void open(const std::string& path);
     static void close();

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/gui/gui.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/resources/loaders.h"
 #include "engine/resources/material.h"
 #include "engine/resources/mesh_shapes.h"
@@ -49,6 +50,9 @@ bool World::keptAcrossLoad(const GameObject& o) const {
 }
 
 void World::swapScene(const Pending& pending) {
+    // A clean point: the progress so far goes into the store's main file, so that file alone
+    // holds it even if the game is killed later and its -wal cannot be read.
+    Prefs::checkpoint();
     // The ending scene: every script but those of persistent objects is disabled and
     // destroyed. Not a snapshot: objects made by an onDestroy belong to the ending scene too.
     for (std::size_t i = 0; i < objects_.size(); ++i) {

@@ -2,6 +2,8 @@
 // requests for scenes that do not exist or are damaged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/log.h"
 #include "engine/gui/gui.h"
 #include "engine/resources/material.h"
@@ -241,6 +243,26 @@ TEST(SceneSwap, APressHeldAcrossASceneChangeIsForgotten) {
     EXPECT_EQ(GoButton::presses, 1);
     ASSERT_TRUE(h.press("Go"));
     EXPECT_EQ(GoButton::presses, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene change is a clean point: the progress written so far is in the store's main file,
+// so a copy of that file alone (without its -wal) already holds it.
+TEST_F(SceneLoading, SceneChangeCheckpointsTheStore) {
+    engine::testing::Harness h;
+    ASSERT_TRUE(h.loadScene("FIRST"));
+    h.store().setInt("RACES_WON", 31);
+    const std::string copy = h.storePath() + ".main-only";
+    std::filesystem::copy_file(h.storePath(), copy);
+    EXPECT_EQ(engine::PrefStore(copy).getInt("RACES_WON", -1), -1);  // before the change: only in the -wal
+    std::filesystem::remove(copy);
+    ASSERT_TRUE(h.loadScene("SECOND"));
+    std::filesystem::copy_file(h.storePath(), copy);
+    EXPECT_EQ(engine::PrefStore(copy).getInt("RACES_WON", -1), 31);
+    std::filesystem::remove(copy);
 }
 
 }  // namespace
