@@ -7,8 +7,14 @@
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
 #include "texts/gui_tekst.h"
+#include "texts/input_texts.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
+
+namespace {
+// The settings skin's style of the controls list under the instructions.
+constexpr int kControlsStyle = 9;
+}  // namespace
 
 void POS_SCR::start() {
     scrw = screens::ScreenW();
@@ -120,6 +126,10 @@ void POS_SCR::GUIGameInstructions() {
     engine::Style& style = skin->custom(8);
     screens::SetFontSize(style, 0.05f, scrw);
     engine::Gui::label({0.0f, 0.0f, scrw, 0.72f * scrh}, GUITekst::instructionstext(), style);
+    // The keys and pad buttons, beside the BACK button below the instructions.
+    engine::Style& controls = skin->custom(kControlsStyle);
+    screens::SetFontSize(controls, 0.02f, scrw);
+    engine::Gui::label({0.32f * scrw, 0.74f * scrh, 0.66f * scrw, 0.24f * scrh}, InputTekst::controls(), controls);
     BackButton();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_state.h"
+#include "engine/gui/text_fit.h"
 
 namespace engine {
 
@@ -100,14 +101,27 @@ GuiRecord& push(GuiRecord::Kind kind, const Rect& local, const Style* style) {
 namespace {
 using gui_detail::push;
 
+// A caption that would run out of its control is drawn smaller until it fits.
+void fitCaption(GuiRecord& rec, const Style& style) {
+    if (rec.text.empty()) return;
+    const Rect& r = rec.localRect;
+    const float w = r.width - static_cast<float>(style.padding.left + style.padding.right);
+    const float h = r.height - static_cast<float>(style.padding.top + style.padding.bottom);
+    const int size = style.fontSize > 0 ? style.fontSize : 16;
+    const int fit = TextFit::fitSize(Gui::skin().font, style.bold, rec.text, size, w, h, style.wordWrap);
+    if (fit < size) rec.fitFontSize = fit;
+}
+
 bool doButton(const Rect& r, std::string_view text, const std::shared_ptr<Texture>* image, Style& style) {
     GuiState& s = gs();
     const int index = s.buttonIndex++;
     GuiRecord& rec = push(GuiRecord::Kind::Button, r, &style);
-    if (image)
+    if (image) {
         rec.texture = *image;
-    else
+    } else {
         rec.text.assign(text.data(), text.size());
+        fitCaption(rec, style);
+    }
 
     const bool over = pointerOver(s, r);
     const bool isActive = s.hasActive && s.activeIndex == index && s.activeRect == r;
@@ -139,6 +153,9 @@ void textControl(GuiRecord::Kind kind, const Rect& r, std::string_view text, Sty
     GuiState& s = gs();
     GuiRecord& rec = push(kind, r, &style);
     rec.text.assign(text.data(), text.size());
+    // Only a label or box drawn as a control (on a picture of its style) holds its caption
+    // in; plain text may spread past its rectangle, like the race's read-out.
+    if (style.normal.background) fitCaption(rec, style);
     rec.hover = pointerOver(s, r);
 }
 

@@ -1,5 +1,10 @@
 #include "engine/scene/components.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <glm/trigonometric.hpp>
+
 #include "engine/resources/material.h"
 
 namespace engine {
@@ -14,9 +19,17 @@ std::unique_ptr<Component> MeshRenderer::clone() const {
     return c;
 }
 
+float Camera::verticalFieldOfView(float fieldOfView, float aspect) {
+    if (!(aspect > 0.0f) || aspect >= kComposedAspect) return fieldOfView;
+    const float half = glm::radians(fieldOfView) * 0.5f;
+    const float widened = 2.0f * std::atan(std::tan(half) * kComposedAspect / aspect);
+    return std::min(glm::degrees(widened), 170.0f);
+}
+
 std::unique_ptr<Component> Camera::clone() const {
     auto c = std::make_unique<Camera>();
     c->fieldOfView = fieldOfView;
+    c->keepWidth = keepWidth;
     c->nearClip = nearClip;
     c->farClip = farClip;
     c->viewport = viewport;

@@ -53,7 +53,18 @@ public:
     Vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};
     int depth = 0;  // cameras draw in increasing depth
     bool mirror = false;  // flips the picture horizontally (a rear-view mirror)
+    // On pictures narrower than 16:9, widen the view to keep the sides of a 16:9 one.
+    bool keepWidth = false;
     std::unique_ptr<Component> clone() const override;
+
+    // The widest picture the scenes are composed for; a narrower one sees as far to the sides.
+    static constexpr float kComposedAspect = 16.0f / 9.0f;
+    // The vertical field of view (degrees) that keeps the sides of a 16:9 picture on one of
+    // `aspect` (width / height): `fieldOfView` from 16:9 up (wider pictures see more to the
+    // sides), wider for narrower ones down to a phone held upright, so what a scene shows at
+    // 16:9 stays in view, undistorted. Used for cameras that `keepWidth`.
+    static float verticalFieldOfView(float fieldOfView, float aspect);
+    float fieldOfViewFor(float aspect) const { return keepWidth ? verticalFieldOfView(fieldOfView, aspect) : fieldOfView; }
 };
 
 class Light : public Component {

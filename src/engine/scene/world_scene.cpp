@@ -166,6 +166,7 @@ void World::buildScene(const SceneDoc& scene) {
             c->viewport = color(*it, "viewport", c->viewport);
             c->depth = integer(*it, "depth", c->depth);
             c->mirror = boolean(*it, "mirror", c->mirror);
+            c->keepWidth = boolean(*it, "keepWidth", c->keepWidth);
         }
         if (auto it = j.find("light"); it != j.end() && it->is_object()) {
             auto* l = o->addComponent<Light>();

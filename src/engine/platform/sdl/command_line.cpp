@@ -28,7 +28,16 @@ std::string usageText() {
            "  --scene NAME           first scene (default STARTUP)\n"
            "  --seed N               seed of the game's random numbers\n"
            "  --no-pacing            do not wait between frames\n"
-           "  --report               print frame-time figures on exit\n";
+           "  --report               print frame-time figures on exit\n"
+           "\n"
+           "controls (mouse or touch work everywhere as well):\n"
+           "  arrows, Tab / Shift+Tab  move the focus between the buttons; Enter or Space presses\n"
+           "  Escape                   back; in the race the quit dialog; in the showroom QUIT GAME?\n"
+           "  Left / Right, Enter      showroom: previous / next car, RACE\n"
+           "  Up or W / Down or S      race: shift up / shift down\n"
+           "  F11, F12                 fullscreen on and off, screenshot\n"
+           "  pad: D-pad or left stick moves the focus, A presses, B is back; in the race\n"
+           "       RB or A shifts up, LB or X shifts down, Start pauses and resumes\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {

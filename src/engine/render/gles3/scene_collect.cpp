@@ -82,6 +82,7 @@ void SceneCollector::collect(const World& world, SceneView& out) {
         v.position = o.transform().position();
         v.rotation = o.transform().rotation();
         v.fieldOfView = cam->fieldOfView;
+        v.keepWidth = cam->keepWidth;
         v.nearClip = cam->nearClip;
         v.farClip = cam->farClip;
         v.viewport = cam->viewport;

@@ -155,7 +155,7 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
         const float nearClip = std::max(0.01f, c.nearClip);
         const float farClip = std::max(nearClip + 0.1f, c.farClip);
-        const float fov = glm::radians(std::clamp(c.fieldOfView, 1.0f, 170.0f));
+        const float fov = glm::radians(std::clamp((c.keepWidth ? Camera::verticalFieldOfView(c.fieldOfView, aspect) : c.fieldOfView), 1.0f, 170.0f));
         cam.proj = glm::perspective(fov, aspect, nearClip, farClip);
         cam.focalPixels = static_cast<float>(vh) / (2.0f * std::tan(fov * 0.5f));
         if (c.mirror) cam.proj = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * cam.proj;

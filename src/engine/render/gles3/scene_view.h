@@ -36,6 +36,7 @@ struct CameraView {
     Vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};  // normalised, y up
     int depth = 0;
     bool mirror = false;
+    bool keepWidth = false;  // Camera::keepWidth
 };
 
 struct SunLight {

@@ -1,0 +1,159 @@
+#include "engine/gui/text_fit.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/resources/resources.h"
+
+namespace engine {
+
+namespace {
+
+struct Face {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    bool ok = false;
+    float lineUnits = 0.0f;  // ascent - descent + line gap, font units
+    // Advances of the first 256 code points in font units, looked up once.
+    float ascii[256] = {};
+    float advanceUnits(char32_t c) const {
+        if (c < 256) return ascii[c];
+        int advance = 0, lsb = 0;
+        stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &lsb);
+        return static_cast<float>(advance);
+    }
+};
+
+const Face& load(std::string_view font, bool bold) {
+    static std::map<std::string, std::unique_ptr<Face>, std::less<>> faces;
+    std::string key(font);
+    if (bold) key += "-Bold";
+    auto it = faces.find(key);
+    if (it != faces.end()) return *it->second;
+    auto f = std::make_unique<Face>();
+    std::string file = Resources::resolve(key, ".ttf");
+    if (file.empty() && bold) file = Resources::resolve(font, ".ttf");  // the drawer falls back the same way
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!file.empty() && in) {
+        f->data.resize(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(f->data.data()), static_cast<std::streamsize>(f->data.size()));
+        const int offset = f->data.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->data.data(), 0) : -1;
+        f->ok = offset >= 0 && stbtt_InitFont(&f->info, f->data.data(), offset);
+    }
+    if (f->ok) {
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&f->info, &ascent, &descent, &gap);
+        f->lineUnits = static_cast<float>(ascent - descent + gap);
+        for (int c = 0; c < 256; ++c) {
+            int advance = 0, lsb = 0;
+            stbtt_GetCodepointHMetrics(&f->info, c, &advance, &lsb);
+            f->ascii[c] = static_cast<float>(advance);
+        }
+    } else {
+        Log::warning("GUI: cannot measure text in font " + key + "; captions are not fitted");
+    }
+    return *faces.emplace(std::move(key), std::move(f)).first->second;
+}
+
+// The face of the font asked for last is kept at hand: a pass measures without allocating.
+const Face& face(std::string_view font, bool bold) {
+    static std::string lastFont[2];
+    static const Face* last[2] = {nullptr, nullptr};
+    const int k = bold ? 1 : 0;
+    if (!last[k] || lastFont[k] != font) {
+        last[k] = &load(font, bold);
+        lastFont[k].assign(font);
+    }
+    return *last[k];
+}
+
+// The next code point of UTF-8 text (U+FFFD for a broken sequence), advancing `i`.
+char32_t next(std::string_view s, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80) return c;
+    const int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) return 0xFFFD;
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+}  // namespace
+
+TextSize TextFit::measure(std::string_view font, bool bold, std::string_view text, int pixelSize, bool wrap,
+                          float wrapWidth) {
+    const Face& f = face(font, bold);
+    if (!f.ok || text.empty()) return {};
+    const float scale = stbtt_ScaleForMappingEmToPixels(&f.info, static_cast<float>(pixelSize));
+    TextSize size;
+    int lines = 1;
+    float width = 0.0f;        // of the line so far
+    float widthAtSpace = 0.0f; // of the line up to its last space
+    bool lineHasSpace = false;
+    float sinceSpace = 0.0f;   // advance after the last space
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = next(text, i);
+        if (c == U'\n') {
+            size.width = std::max(size.width, width);
+            ++lines;
+            width = widthAtSpace = sinceSpace = 0.0f;
+            lineHasSpace = false;
+            continue;
+        }
+        const float a = f.advanceUnits(c) * scale;
+        if (wrap && c != U' ' && width + a > wrapWidth && width > 0.0f) {
+            // Break at the last space of the line, or here when the word fills the line.
+            ++lines;
+            if (lineHasSpace) {
+                size.width = std::max(size.width, widthAtSpace);
+                width = sinceSpace;
+            } else {
+                size.width = std::max(size.width, width);
+                width = 0.0f;
+            }
+            lineHasSpace = false;
+            widthAtSpace = sinceSpace = 0.0f;
+        }
+        if (c == U' ') {
+            widthAtSpace = width;
+            lineHasSpace = true;
+            sinceSpace = 0.0f;
+        } else {
+            sinceSpace += a;
+        }
+        width += a;
+    }
+    size.width = std::max(size.width, width);
+    size.height = static_cast<float>(lines) * f.lineUnits * scale;
+    return size;
+}
+
+int TextFit::fitSize(std::string_view font, bool bold, std::string_view text, int size, float width, float height,
+                     bool wrap) {
+    if (size <= 1 || text.empty() || width <= 0.0f || height <= 0.0f) return size;
+    auto fits = [&](int px) {
+        const TextSize t = measure(font, bold, text, px, wrap, width);
+        return t.width <= width + 0.5f && t.height <= height + 0.5f;
+    };
+    if (fits(size)) return size;
+    // Sizes scale the text linearly: start near the answer, then step down to it.
+    const TextSize t = measure(font, bold, text, size, wrap, width);
+    if (t.width <= 0.0f || t.height <= 0.0f) return size;  // nothing measured
+    int px = static_cast<int>(static_cast<float>(size) * std::min(width / t.width, height / t.height));
+    px = std::clamp(px, 1, size - 1);
+    while (px > 1 && !fits(px)) --px;
+    return px;
+}
+
+}  // namespace engine
