@@ -63,6 +63,7 @@ void MyPlayer::start() {
     lightRed = engine::Resources::load<engine::Texture>("gui/shifter/light/lightRed");
     lightYellow = engine::Resources::load<engine::Texture>("gui/shifter/light/lightYellow");
     lightGreen = engine::Resources::load<engine::Texture>("gui/shifter/light/lightGreen");
+    strip_.load();
 
     autoCR = std::make_unique<WholeCar>();
     cameraMain = std::make_unique<cameraRigging>();

@@ -22,6 +22,7 @@
 #include "progress/database.h"
 #include "race/hud_layout.h"
 #include "race/player_gui.h"
+#include "race/progress_strip.h"
 #include "race/start_tree.h"
 #include "race/time_slip.h"
 #include "screens/resource_path.h"
@@ -104,5 +105,6 @@ private:
     TimeSlip slip_;
     HudLayout layout_;
     StartTree tree_;
+    ProgressStrip strip_;
     std::string readout_;  // reused from pass to pass
 };

@@ -8,6 +8,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "race/my_player.h"
+#include "race/oponent.h"
 #include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 
@@ -171,6 +172,10 @@ void MyPlayer::GUIControl() {
     engine::Gui::label(l.readout, readout_, readoutStyle);
 
     if (startTextureEnabled) drawPicture(l.countdown, shown_texture);
+
+    if (autoCR->Car && oponent_ && oponent_->car && oponent_->car->Car)
+        strip_.draw(l.W, l.H, autoCR->Car->transform().position().z, oponent_->car->Car->transform().position().z,
+                    finishLineZ);
 
     // The idle needle trembles; the tremble is cosmetic and never touches the race's stream.
     const float t = hud::needleTrembles(rpm, autoCR->gasON) ? engine::CosmeticRandom::range(0.09f, 0.11f)

@@ -114,6 +114,23 @@ Image countdown(const std::string& text, Color lamp, Color textColor) {
 
 }  // namespace
 
+// The race progress strip: a marker dot (white, tinted per car by the overlay) with a dark
+// rim, and the chequered finish post at the strip's end.
+Image progressDot(int size) {
+    Image img(size, size);
+    const float c = size * 0.5f;
+    img.fill([&](float x, float y) { return sdCircle(x, y, c, c, c - 1.0f); }, Solid{withAlpha(hex(0x05070a), 0.85f)});
+    img.fill([&](float x, float y) { return sdCircle(x, y, c, c, c * 0.68f); }, Solid{hex(0xffffff)});
+    return img;
+}
+
+Image finishFlag(int w, int h) {
+    Image img(w, h);
+    const int cell = w / 4;
+    img.map([&](int x, int y, Color) { return ((x / cell + y / cell) % 2) ? hex(0x101010) : hex(0xf4f4f4); });
+    return img;
+}
+
 bool writeGaugePictures(const std::string& root) {
     bool ok = clockFace(512).save(root, "gui/shifter/clock");
     ok &= needle(512).save(root, "gui/shifter/needle");
@@ -123,6 +140,9 @@ bool writeGaugePictures(const std::string& root) {
     ok &= countdown("READY", hex(0xe8301c), hex(0xffffff)).save(root, "RdySetGo/READY_MESSAGE");
     ok &= countdown("SET", hex(0xffb000), hex(0xffffff)).save(root, "RdySetGo/SET_MESSAGE");
     ok &= countdown("GO!", hex(0x20e060), hex(0xffffff)).save(root, "RdySetGo/GO_MESSAGE");
+    ok &= panel(128, 64, hex(0x0c1016), 0.62f, 14, withAlpha(hex(0xffffff), 0.25f)).save(root, "gui/progress/panel");
+    ok &= progressDot(32).save(root, "gui/progress/dot");
+    ok &= finishFlag(16, 64).save(root, "gui/progress/finish");
     return ok;
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The settings menu's two view switches, each stored as 1 or 0 under its own key:
+// REDUCED MOTION (no widening of the view with speed, no speed streaks; off until turned
+// on) and SMOOTH EDGES (anti-aliased edges in the 3-D view; on until turned off).
+#include "engine/prefs/pref_store.h"
+
+class ViewSettings {
+public:
+    static constexpr const char* kReducedMotionKey = "REDUCED_MOTION";
+    static constexpr const char* kSmoothEdgesKey = "SMOOTH_EDGES";
+    static bool GetReducedMotion() { return engine::Prefs::getInt(kReducedMotionKey, 0) == 1; }
+    static void SetReducedMotion(bool on) { engine::Prefs::setInt(kReducedMotionKey, on ? 1 : 0); }
+    static bool GetSmoothEdges() { return engine::Prefs::getInt(kSmoothEdgesKey, 1) == 1; }
+    static void SetSmoothEdges(bool on) { engine::Prefs::setInt(kSmoothEdgesKey, on ? 1 : 0); }
+};
