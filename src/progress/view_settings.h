@@ -1,6 +1,6 @@
 #pragma once
 // The settings menu's two view switches, each stored as 1 or 0 under its own key:
-// REDUCED MOTION (no widening of the view with speed, no speed streaks; off until turned
+// LESS MOTION (no widening of the view with speed, no speed streaks; off until turned
 // on) and SMOOTH EDGES (anti-aliased edges in the 3-D view; on until turned off).
 #include "engine/prefs/pref_store.h"
 

@@ -69,6 +69,7 @@ void MyPlayer::start() {
     cameraMain = std::make_unique<cameraRigging>();
     readout_.reserve(64);
     initializePlayer();
+    feel_.start(engine::findObject("PLAYER_KAMERA"));
 
     if (MenuMusic* music = menuMusic()) music->StopMusic();
 }
@@ -163,6 +164,8 @@ void MyPlayer::update() {
     } else if (engine::Input::keyDown(engine::Key::PadStart)) {
         PadPause();
     }
+    if (!pause && autoCR && autoCR->Car)
+        feel_.update(autoCR->speedKMH, autoCR->Car->transform().position(), engine::Time::deltaTime());
     // Checked once per frame, after the frame's fixed steps; strictly past the line.
     if (autoCR && autoCR->Car && autoCR->Car->transform().position().z > finishLineZ &&
         !finishlineBool) {

@@ -23,6 +23,7 @@
 #include "race/hud_layout.h"
 #include "race/player_gui.h"
 #include "race/progress_strip.h"
+#include "race/speed_feel.h"
 #include "race/start_tree.h"
 #include "race/time_slip.h"
 #include "screens/resource_path.h"
@@ -90,6 +91,8 @@ public:
     const HudLayout& layout() const { return layout_; }
     // The lamps of the starting tree on the track, lit with the countdown.
     const StartTree& startTree() const { return tree_; }
+    // The widening view and the speed streaks.
+    const SpeedFeel& speedFeel() const { return feel_; }
 
 private:
     engine::Sequence Stoplight();
@@ -106,5 +109,6 @@ private:
     HudLayout layout_;
     StartTree tree_;
     ProgressStrip strip_;
+    SpeedFeel feel_;
     std::string readout_;  // reused from pass to pass
 };

@@ -6,8 +6,10 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
+#include "progress/view_settings.h"
 #include "texts/gui_tekst.h"
 #include "texts/input_texts.h"
+#include "texts/look_texts.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
 
@@ -25,6 +27,8 @@ void POS_SCR::start() {
     enginesound = DatabaseStatic::GetEngineSound();
     beepsound = DatabaseStatic::GetBeepSound();
     menumusic = DatabaseStatic::GetMenuMusic();
+    reducedmotion = ViewSettings::GetReducedMotion();
+    smoothedges = ViewSettings::GetSmoothEdges();
 }
 
 void POS_SCR::update() {
@@ -98,6 +102,14 @@ void POS_SCR::GUIGameSettings() {
     const float buttonW = 0.2f * W;
     auto onOff = [](bool on) -> decltype(GUITekst::on()) { return on ? GUITekst::on() : GUITekst::off(); };
 
+    // Rows past the fourth reach BACK: the rows scroll above it like the main menu (the
+    // first four stand where they always stood).
+    if (engine::Input::touchCount() > 0)
+        settingsScroll.y += engine::Input::touch(0).deltaPosition.y * engine::Time::deltaTime() * 100.0f;
+    engine::Gui::setSkin(skin);
+    settingsScroll = engine::Gui::beginScrollView({0.0f, 0.0f, W, H - 0.09f * W}, settingsScroll,
+                                                  {0.0f, 0.0f, 0.9f * W, top(6)});
+
     engine::Gui::label({labelX, top(0), labelW, rowH}, GUITekst::menumusic(), style);
     if (MyGUI::Button(buttonX, top(0), buttonW, rowH, onOff(menumusic), style)) {
         menumusic = !menumusic;
@@ -119,6 +131,17 @@ void POS_SCR::GUIGameSettings() {
         beepsound = !beepsound;
         DatabaseStatic::SetBeepSound(beepsound);
     }
+    engine::Gui::label({labelX, top(4), labelW, rowH}, LookTekst::reducedmotion(), style);
+    if (MyGUI::Button(buttonX, top(4), buttonW, rowH, onOff(reducedmotion), style)) {
+        reducedmotion = !reducedmotion;
+        ViewSettings::SetReducedMotion(reducedmotion);
+    }
+    engine::Gui::label({labelX, top(5), labelW, rowH}, LookTekst::smoothedges(), style);
+    if (MyGUI::Button(buttonX, top(5), buttonW, rowH, onOff(smoothedges), style)) {
+        smoothedges = !smoothedges;
+        ViewSettings::SetSmoothEdges(smoothedges);
+    }
+    engine::Gui::endScrollView();
     BackButton();
 }
 

@@ -9,7 +9,7 @@ int lang() { return GUITekst::language == 1 ? 1 : 0; }
 const char* const LookTekst::aheadSTR[2] = {"AHEAD", "ISPRED"};
 const char* const LookTekst::behindSTR[2] = {"BEHIND", "IZA"};
 const char* const LookTekst::levelSTR[2] = {"LEVEL", "NERIJEŠENO"};
-const char* const LookTekst::reducedmotionSTR[2] = {"REDUCED MOTION", "MANJE POKRETA"};
+const char* const LookTekst::reducedmotionSTR[2] = {"LESS MOTION", "MIRNA SLIKA"};
 const char* const LookTekst::smoothedgesSTR[2] = {"SMOOTH EDGES", "GLATKI RUBOVI"};
 
 std::string LookTekst::gap(int metres) {

@@ -8,7 +8,7 @@ class LookTekst {
 public:
     // The progress strip's gap, whole metres: "12 m AHEAD", "12 m BEHIND", "LEVEL".
     static std::string gap(int metres);
-    static std::string reducedmotion();  // "REDUCED MOTION"
+    static std::string reducedmotion();  // "LESS MOTION": no widening view, no speed streaks
     static std::string smoothedges();    // "SMOOTH EDGES"
 
     static const char* const aheadSTR[2];

@@ -21,6 +21,7 @@
 #include "engine/scene/world.h"
 #include "game_scripts.h"
 #include "race/my_player.h"
+#include "screens/pos_scr.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct Recipe {
     std::vector<Shot> shots;
     double shiftAt = -1.0;  // one early change into first (a false start)
     bool drive = false;     // change up in the perfect band, as a good driver does
+    bool switches = false;  // the settings screen's panel of switches
 };
 
 const std::vector<Recipe>& recipes() {
@@ -42,9 +44,11 @@ const std::vector<Recipe>& recipes() {
         {"false_start", "CITY", {{5.3, "race_false_start"}}, 4.3, false},
         {"race", "CITY", {{9.0, "race_run_city"}}, -1.0, true},
         {"canal", "CANAL", {{10.0, "race_run_canal"}}, -1.0, true},
+        {"fast", "CITY", {{15.5, "race_fast_city"}}, -1.0, true},
         {"tunnel", "TUNEL", {{3.2, "race_ready_tunel"}}, -1.0, false},
         {"showroom", "SHOWROOM", {{1.0, "showroom"}}, -1.0, false},
         {"garage", "TUNE", {{1.0, "garage_menu"}}, -1.0, false},
+        {"settings", "SETTINGS", {{0.5, "settings_switches"}}, -1.0, false, true},
     };
     return all;
 }
@@ -77,6 +81,8 @@ bool run(const Recipe& r, const std::string& out, int w, int h) {
     // The scene's clock starts with its scripts.
     while (game.world().activeSceneName() != r.scene && game.frames() < 500) frame();
     const double t0 = engine::Time::timeExact();
+    if (POS_SCR* settings = game.world().findScript<POS_SCR>(); settings && r.switches)
+        settings->mod = POS_SCR::mode::game_settings;
     bool shifted = false;
     int lastShift = -100;
     bool ok = true;

@@ -19,10 +19,10 @@ TEST(LookTekst, GapReadsWhoLeadsByHowManyMetres) {
         EXPECT_EQ(LookTekst::gap(c.metres), c.text) << c.language << " " << c.metres;
     }
     GUITekst::language = 1;
-    EXPECT_EQ(LookTekst::reducedmotion(), "MANJE POKRETA");
+    EXPECT_EQ(LookTekst::reducedmotion(), "MIRNA SLIKA");
     EXPECT_EQ(LookTekst::smoothedges(), "GLATKI RUBOVI");
     GUITekst::language = 0;
-    EXPECT_EQ(LookTekst::reducedmotion(), "REDUCED MOTION");
+    EXPECT_EQ(LookTekst::reducedmotion(), "LESS MOTION");
     EXPECT_EQ(LookTekst::smoothedges(), "SMOOTH EDGES");
     GUITekst::language = saved;
 }

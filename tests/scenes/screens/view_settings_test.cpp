@@ -1,0 +1,50 @@
+// The settings menu's two view switches after the existing four: LESS MOTION (off until
+// turned on) and SMOOTH EDGES (on until turned off), each stored at once under its own key,
+// on a tall screen where all six rows show without scrolling.
+#include "engine/prefs/pref_store.h"
+#include "progress/view_settings.h"
+#include "screen_test_support.h"
+#include "screens/pos_scr.h"
+
+namespace screentest {
+namespace {
+
+class ViewSwitches : public ScreenTest {};
+
+TEST_F(ViewSwitches, EachPressIsStoredAtOnceBesideTheOtherSwitches) {
+    const float W = 720.0f, H = 1280.0f;
+    auto h = Boot({.width = 720, .height = 1280});
+    ASSERT_TRUE(h->loadScene("SETTINGS"));
+    h->runFrames(2);
+    ASSERT_TRUE(h->press("SETTINGS"));
+    h->runFrames(1);
+    struct Row {
+        int k;
+        const char* label;
+        const char* key;
+        bool stored;
+    };
+    for (Row row : {Row{4, "LESS MOTION", ViewSettings::kReducedMotionKey, false},
+                    Row{5, "SMOOTH EDGES", ViewSettings::kSmoothEdgesKey, true}}) {
+        SCOPED_TRACE(row.label);
+        const float top = 0.0694f * H + static_cast<float>(row.k) * (0.0781f * W + 0.0416f * H);
+        const Rect label{0.17f * W, top, 0.39f * W, 0.0781f * W};
+        const Rect button{0.17f * W + 0.39f * W + 0.1f * W, top, 0.2f * W, 0.0781f * W};
+        ASSERT_NE(FindAt(*h, label, GuiRecord::Kind::Label, 0.1f), nullptr);
+        EXPECT_EQ(FindAt(*h, label, GuiRecord::Kind::Label, 0.1f)->text, row.label);
+        bool on = row.stored;
+        for (int press = 0; press < 2; ++press) {
+            ASSERT_NE(FindAt(*h, button, GuiRecord::Kind::Button, 0.1f), nullptr);
+            EXPECT_EQ(FindAt(*h, button, GuiRecord::Kind::Button, 0.1f)->text, on ? "ON" : "OFF");
+            TapRect(*h, button);
+            on = !on;
+            EXPECT_EQ(engine::Prefs::getInt(row.key, -1), on ? 1 : 0);
+            h->runFrames(1);
+        }
+    }
+    // The existing four keep their keys.
+    EXPECT_EQ(engine::Prefs::getInt("BEEP_SOUND", -1), -1);
+}
+
+}  // namespace
+}  // namespace screentest
