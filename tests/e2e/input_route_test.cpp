@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -372,11 +373,16 @@ void playRoute(Way way, Outcome& out) {
     ASSERT_NO_FATAL_FAILURE(d.press(pictureButton(g, 1.0f, -1.0f), "settings"));
     ASSERT_TRUE(g.waitScene("SETTINGS"));
     ASSERT_NO_FATAL_FAILURE(d.press(text("SETTINGS"), "game settings"));
-    const GuiRecord* lowest = nullptr;  // the BEEP switch, the last row's button
+    // The BEEP switch: the button on the row of the "BEEP" label (rows of other switches follow it).
+    const GuiRecord* beepLabel = nullptr;
     for (const auto& r : g.gui())
-        if (r.kind == GuiRecord::Kind::Button && r.text != "BACK" && (!lowest || r.rect.y > lowest->rect.y)) lowest = &r;
-    ASSERT_NE(lowest, nullptr);
-    ASSERT_NO_FATAL_FAILURE(d.press(at(lowest->localRect), "BEEP switch"));
+        if (r.kind == GuiRecord::Kind::Label && r.text == "BEEP") beepLabel = &r;
+    ASSERT_NE(beepLabel, nullptr);
+    const GuiRecord* beepSwitch = nullptr;
+    for (const auto& r : g.gui())
+        if (r.kind == GuiRecord::Kind::Button && std::abs(r.rect.y - beepLabel->rect.y) < 1.0f) beepSwitch = &r;
+    ASSERT_NE(beepSwitch, nullptr);
+    ASSERT_NO_FATAL_FAILURE(d.press(at(beepSwitch->localRect), "BEEP switch"));
     out.beep = engine::Prefs::getInt("BEEP_SOUND", -1);
     ASSERT_NO_FATAL_FAILURE(d.press(text("BACK"), "BACK (panel)"));
     ASSERT_NO_FATAL_FAILURE(d.press(text("LEADERBOARD"), "LEADERBOARD"));
