@@ -92,7 +92,7 @@ bool project(const engine::GameObject& cam, float W, float H, engine::Vec3 p, en
     const engine::Camera* c = cam.getComponent<engine::Camera>();
     const engine::Vec3 local = glm::inverse(cam.transform().rotation()) * (p - cam.transform().position());
     if (local.z <= 0.1f) return false;
-    const float t = std::tan(glm::radians(c->fieldOfView) * 0.5f);
+    const float t = std::tan(glm::radians(c->fieldOfViewFor(W / H)) * 0.5f);  // as the renderer draws it
     const float x = local.x / (local.z * t * (W / H)), y = local.y / (local.z * t);
     out = {(x + 1.0f) * 0.5f * W, (1.0f - y) * 0.5f * H};
     return true;
