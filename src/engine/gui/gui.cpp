@@ -104,9 +104,8 @@ using gui_detail::push;
 // A caption that would run out of its control is drawn smaller until it fits.
 void fitCaption(GuiRecord& rec, const Style& style) {
     if (rec.text.empty()) return;
-    const Rect& r = rec.localRect;
-    const float w = r.width - static_cast<float>(style.padding.left + style.padding.right);
-    const float h = r.height - static_cast<float>(style.padding.top + style.padding.bottom);
+    float w = 0.0f, h = 0.0f;
+    TextFit::captionBox(rec.localRect, style, w, h);
     const int size = style.fontSize > 0 ? style.fontSize : 16;
     const int fit = TextFit::fitSize(Gui::skin().font, style.bold, rec.text, size, w, h, style.wordWrap);
     if (fit < size) rec.fitFontSize = fit;

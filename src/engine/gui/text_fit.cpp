@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/gui/gui.h"
 #include "engine/resources/resources.h"
 
 namespace engine {
@@ -137,6 +138,17 @@ TextSize TextFit::measure(std::string_view font, bool bold, std::string_view tex
     size.width = std::max(size.width, width);
     size.height = static_cast<float>(lines) * f.lineUnits * scale;
     return size;
+}
+
+void TextFit::captionBox(const Rect& control, const Style& style, float& width, float& height) {
+    float left = static_cast<float>(style.padding.left), right = static_cast<float>(style.padding.right);
+    if (style.normal.background) {
+        const float cap = 0.3f * control.height;
+        left = std::max(left, cap);
+        right = std::max(right, cap);
+    }
+    width = control.width - left - right;
+    height = control.height - static_cast<float>(style.padding.top + style.padding.bottom);
 }
 
 int TextFit::fitSize(std::string_view font, bool bold, std::string_view text, int size, float width, float height,

@@ -14,8 +14,14 @@ struct TextSize {
     float height = 0.0f;  // all lines
 };
 
+struct Rect;
+struct Style;
+
 class TextFit {
 public:
+    // The box a caption must fit in: the control less its padding, and on a picture, clear
+    // of the picture's rounded ends (0.3 of its height on each side at the least).
+    static void captionBox(const Rect& control, const Style& style, float& width, float& height);
     // `font` is a resource path without extension ("fonts/DejaVuSans"); the bold face is the
     // same path with "-Bold". A font that cannot be read measures nothing (size 0 x 0).
     static TextSize measure(std::string_view font, bool bold, std::string_view text, int pixelSize, bool wrap,

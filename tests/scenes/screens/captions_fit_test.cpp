@@ -1,8 +1,8 @@
 // Every caption of every screen fits its control at 800x480 and at 1280x720, in English and
 // Croatian: over the GUI pass record of each screen and panel, a button's caption (and that
 // of a label or box drawn on its style's picture) measured at the size it is drawn at lies
-// inside the control's rectangle less its padding. The captions that ran out before are
-// drawn smaller; the others keep their size.
+// inside the control's rectangle less its padding (and clear of its picture's rounded
+// ends). The captions that ran out before are drawn smaller; the others keep their size.
 #include <map>
 
 #include "engine/gui/text_fit.h"
@@ -28,8 +28,8 @@ protected:
             if (!control) continue;
             const engine::Style& st = *r.style;
             const int size = r.fitFontSize > 0 ? r.fitFontSize : (st.fontSize > 0 ? st.fontSize : 16);
-            const float w = r.localRect.width - static_cast<float>(st.padding.left + st.padding.right);
-            const float hh = r.localRect.height - static_cast<float>(st.padding.top + st.padding.bottom);
+            float w = 0.0f, hh = 0.0f;
+            engine::TextFit::captionBox(r.localRect, st, w, hh);
             const engine::TextSize t =
                 engine::TextFit::measure(engine::Gui::skin().font, st.bold, r.text, size, st.wordWrap, w);
             EXPECT_GT(t.width, 0.0f) << "the font measures";
