@@ -1,8 +1,9 @@
 // Plays the real game under an X server (Xvfb) with real X input events from xdotool:
 // start-up -> showroom -> next car -> previous car -> race with timed shift-ups -> result
-// -> next race -> quit dialog YES -> result -> showroom -> settings -> back. Each screen is
-// photographed; the run fails on any error line in the game's log, on a blank picture, on a
-// screen that never comes, or on the game not exiting cleanly.
+// -> next race -> quit dialog YES -> result -> showroom -> settings -> back -> the focus and
+// the showroom's quit dialog by keys. Each screen is photographed; the run fails on any
+// error line in the game's log, on a blank picture, on a screen that never comes, or on the
+// game not exiting cleanly.
 //
 //   e2e_driver --game PATH --out DIR
 #include <signal.h>
@@ -348,6 +349,17 @@ int main(int argc, char** argv) {
     waitScene({"SHOWROOM"});
     sleepFor(1.0);
     photo("showroom_again");
+
+    // Real X keys: Tab shows the focus ring, Escape asks QUIT GAME? and a second Escape
+    // closes the dialog again.
+    key("Tab");
+    waitFor("the focus ring", [](const State& st) { return find(st, [](const Control& c) { return c.kind == "Focus"; }); }, 10);
+    key("Escape");
+    s = waitFor("the quit dialog", [](const State& st) { return buttonWithText(st, "YES") && buttonWithText(st, "NO"); }, 10);
+    sleepFor(0.5);
+    photo("quit_game_dialog");
+    key("Escape");
+    waitFor("the showroom again", [](const State& st) { return !buttonWithText(st, "YES") && buttonWithText(st, "RACE"); }, 10);
 
     // Quit like the desktop's session manager does (SDL turns SIGTERM into a quit event); the
     // game must end by itself, cleanly.

@@ -177,6 +177,13 @@ public:
         SDL_JoystickSetVirtualButton(joystick_, b, 0);
         g_.frame();
     }
+    // The stick pushed all the way one way and let go.
+    void stick(SDL_GameControllerAxis axis, int way) {
+        SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(way > 0 ? 32767 : -32768));
+        g_.frame();
+        SDL_JoystickSetVirtualAxis(joystick_, axis, 0);
+        g_.frame();
+    }
     void click(Rect r) {
         const engine::Vec2 c = r.center();
         SDL_Event e{};
@@ -222,8 +229,9 @@ public:
             const engine::Vec2 d = target->rect.center() - f->rect.center();
             const bool across = std::abs(d.x) > std::abs(d.y);
             const Rect before = f->rect;
-            button(across ? (d.x > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
-                          : (d.y > 0 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP));
+            // Up and down with the left stick, across with the D-pad: both move the focus.
+            if (across) button(d.x > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+            else stick(SDL_CONTROLLER_AXIS_LEFTY, d.y > 0 ? 1 : -1);
             const GuiRecord* now = engine::Gui::focused();
             if (now && now->rect == before)  // blocked that way: try the other axis
                 button(!across ? (d.x > 0 ? SDL_CONTROLLER_BUTTON_DPAD_RIGHT : SDL_CONTROLLER_BUTTON_DPAD_LEFT)
