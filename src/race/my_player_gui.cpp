@@ -123,14 +123,10 @@ void MyPlayer::ShiftDownPressed() { autoCR->shiftDOWN(); }
 
 void MyPlayer::PadPause() {
     if (!shifterSkin || !autoCR || engine::world().loadInProgress()) return;
-    // Exactly what the two buttons do, in the states where they are drawn.
-    if (!pause && playerGUI != PlayerGUI::none && playerGUI != PlayerGUI::quit) {
-        Pause(true);
-        playerGUI = PlayerGUI::pause;
-    } else if (pause && playerGUI != PlayerGUI::none && playerGUI != PlayerGUI::quit) {
-        Pause(false);
-        playerGUI = PlayerGUI::controls;
-    }
+    // Exactly what the pause or the resume button does, in the states where one is drawn.
+    if (playerGUI == PlayerGUI::none || playerGUI == PlayerGUI::quit) return;
+    Pause(!pause);
+    playerGUI = pause ? PlayerGUI::pause : PlayerGUI::controls;
 }
 
 std::string MyPlayer::ratingText() const {
