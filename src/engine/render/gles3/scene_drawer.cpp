@@ -63,8 +63,7 @@ SceneDrawer::~SceneDrawer() {
 }
 
 void SceneDrawer::forgetAll() {
-    lit_.forget();
-    plain_.forget();
+    for (GlProgram& p : lit_) p.forget();
     marks_.forget();
     sky_.forget();
     particles_.forget();
@@ -77,12 +76,21 @@ void SceneDrawer::forgetAll() {
 
 bool SceneDrawer::ensurePrograms() {
     if (programsFailed_) return false;
-    if (lit_.valid()) return true;
+    if (lit_[0].valid()) return true;
     using namespace shaders;
-    const std::string sheen = std::string(kLitVertexSheen) + kLitVertex;
-    const std::string plain = std::string(kLitVertexPlain) + kLitVertex;
-    if (!lit_.build("lit", sheen.c_str(), kLitFragment) || !plain_.build("lit plain", plain.c_str(), kLitFragment) ||
-        !marks_.build("marks", kMarkVertex, kMarkFragment) || !sky_.build("sky", kSkyVertex, kSkyFragment) ||
+    for (int k = 0; k < kLitVariants; ++k) {
+        const bool sheen = k & kSheen, blended = k & kBlended, textured = k & kTextured;
+        const std::string vs = std::string(sheen ? kLitVertexSheen : kLitVertexPlain) + kLitVertex;
+        const std::string fs = std::string(kLitFragmentHeader) + (blended ? "#define BLENDED 1\n" : "") +
+                               (textured ? "#define TEXTURED 1\n" : "") + kLitFragment;
+        const std::string name = std::string("lit") + (sheen ? " sheen" : "") + (blended ? " blended" : "") +
+                                 (textured ? " textured" : "");
+        if (!lit_[k].build(name.c_str(), vs.c_str(), fs.c_str())) {
+            programsFailed_ = true;
+            return false;
+        }
+    }
+    if (!marks_.build("marks", kMarkVertex, kMarkFragment) || !sky_.build("sky", kSkyVertex, kSkyFragment) ||
         !particles_.build("particles", kParticleVertex, kParticleFragment)) {
         programsFailed_ = true;  // logged once; the frame still gets its GUI
         return false;
@@ -267,16 +275,21 @@ bool SceneDrawer::inView(const DrawItem& item, const CameraFrame& cam) {
 void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam, RenderStats& stats) {
     const bool mirrored = glm::determinant(glm::mat3(g.model)) < 0.0f;
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(g.model)));
-    GlProgram& lit = useLit(g.sheen);
-    glUniformMatrix4fv(lit.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(g.model));
-    glUniformMatrix3fv(lit.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     const Vec2 noTiling(1.0f);
     const Vec4 white(1.0f);
-    glUniform2fv(lit.uniform("uTiling"), 1, glm::value_ptr(noTiling));
-    glUniform4fv(lit.uniform("uColor"), 1, glm::value_ptr(white));
-    glUniform1f(lit.uniform("uAlphaScale"), 1.0f);
     glBindVertexArray(g.vao);
+    GlProgram* set = nullptr;  // the program the group's uniforms were last given to
     for (const MergeBatcher::Range& r : g.ranges) {
+        const GLuint tex = cache_.texture(r.texture);
+        GlProgram& lit = useLit(g.sheen, false, tex != 0);
+        if (set != &lit) {
+            set = &lit;
+            glUniformMatrix4fv(lit.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(g.model));
+            glUniformMatrix3fv(lit.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            glUniform2fv(lit.uniform("uTiling"), 1, glm::value_ptr(noTiling));
+            glUniform4fv(lit.uniform("uColor"), 1, glm::value_ptr(white));
+            glUniform1f(lit.uniform("uAlphaScale"), 1.0f);
+        }
         if (r.doubleSided) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -286,7 +299,6 @@ void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam
         }
         glUniform1f(lit.uniform("uDoubleSided"), r.doubleSided ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
-        const GLuint tex = cache_.texture(r.texture);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
         glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
@@ -327,7 +339,8 @@ void SceneDrawer::setCommonUniforms(const SceneView& view, const CameraFrame& ca
     glUniform3fv(marks_.uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
     glUniform1f(marks_.uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
     glUniform1i(marks_.uniform("uTexture"), 0);
-    for (GlProgram* p : {&lit_, &plain_}) {
+    for (GlProgram& program : lit_) {
+        GlProgram* p = &program;
         p->use();
         glUniformMatrix4fv(p->uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
         glUniform3fv(p->uniform("uLightDir"), 1, glm::value_ptr(toLight));
@@ -341,11 +354,11 @@ void SceneDrawer::setCommonUniforms(const SceneView& view, const CameraFrame& ca
         glUniform3fv(p->uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
         glUniform3fv(p->uniform("uAmbientProbe"), 1, glm::value_ptr(view.settings.ambientProbeColor));
     }
-    currentLit_ = &plain_;
+    currentLit_ = &lit_[kLitVariants - 1];
 }
 
-GlProgram& SceneDrawer::useLit(bool sheen) {
-    GlProgram& p = sheen ? lit_ : plain_;
+GlProgram& SceneDrawer::useLit(bool sheen, bool blended, bool textured) {
+    GlProgram& p = lit_[(sheen ? kSheen : 0) | (blended ? kBlended : 0) | (textured ? kTextured : 0)];
     if (currentLit_ != &p) {
         p.use();
         currentLit_ = &p;
@@ -363,7 +376,8 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
     static const Material kPlain;
     if (!m) m = &kPlain;
 
-    if (!forceOpaque && (item.overlay || m->blend != Material::Blend::Opaque || alphaScale < 1.0f)) {
+    const bool blending = !forceOpaque && (item.overlay || m->blend != Material::Blend::Opaque || alphaScale < 1.0f);
+    if (blending) {
         if (m->blend == Material::Blend::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
@@ -377,7 +391,8 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
     }
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
     const float reflect = floor ? 0.0f : std::clamp(m->reflectivity, 0.0f, 1.0f);
-    GlProgram& lit = useLit(reflect > 0.0f);
+    const GLuint tex = cache_.texture(m->texture);
+    GlProgram& lit = useLit(reflect > 0.0f, blending, tex != 0);
     glUniformMatrix4fv(lit.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix3fv(lit.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform2fv(lit.uniform("uTiling"), 1, glm::value_ptr(m->tiling));
@@ -387,7 +402,6 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
     glVertexAttrib4f(4, std::clamp(m->glossiness, 0.0f, 1.0f), reflect,
                      m->unlit ? 1.0f : 0.0f, item.lightProbe ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
-    GLuint tex = cache_.texture(m->texture);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
     glBindVertexArray(g->vao);
     if (!g->hasColors) glVertexAttrib4f(3, 1, 1, 1, 1);

@@ -41,7 +41,7 @@ private:
     static bool looksShorterThan(Vec3 lo, Vec3 hi, float length, float pixels, const CameraFrame& cam);
     void drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void setCommonUniforms(const SceneView& view, const CameraFrame& cam);
-    GlProgram& useLit(bool sheen);
+    GlProgram& useLit(bool sheen, bool blended, bool textured);
     void setFrontFace(const CameraFrame& cam, bool mirroredModel);
     bool isGlossyFloor(const DrawItem& item);
     bool inView(const DrawItem& item, const CameraFrame& cam);
@@ -56,7 +56,11 @@ private:
     DecalCover decals_;
     std::vector<DrawItem> decalItems_;  // this frame's decals, each over the part its picture paints
     long frames_ = 0;
-    GlProgram lit_, plain_, marks_, sky_, particles_;  // lit with and without the sky sheen
+    // The lit programs: with or without the sky sheen, for opaque or blended surfaces, with a
+    // picture or a plain colour (no texel fetched), indexed by those bits.
+    static constexpr int kSheen = 1, kBlended = 2, kTextured = 4, kLitVariants = 8;
+    GlProgram lit_[kLitVariants];
+    GlProgram marks_, sky_, particles_;
     GlProgram* currentLit_ = nullptr;
     GLuint emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::size_t particleCapacity_ = 0;

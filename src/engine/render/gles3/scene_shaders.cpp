@@ -26,21 +26,22 @@ uniform vec3 uSkyBottom;
 uniform vec3 uCameraPos;
 uniform float uFogDensity;
 uniform float uDoubleSided;
+uniform vec4 uColor;
+uniform float uAlphaScale;
+uniform vec3 uFogColor;
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vLight;
-out vec3 vAdd;
-out float vFog;
+out vec3 vScale;  // times the texel
+out vec3 vAdd;    // then added
+out float vAlpha;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vUv = aUv * uTiling;
-    vColor = aColor;
     vec3 toEye = uCameraPos - world.xyz;
     float dist = length(toEye);
     toEye /= max(dist, 1e-4);
     float gloss = aSurface.x;
     if (aSurface.z > 0.5) {
-        vLight = vec3(1.0);
+        vScale = vec3(1.0);
         vAdd = vec3(0.0);
     } else {
         vec3 n = normalize(uNormalMatrix * aNormal);
@@ -48,40 +49,51 @@ void main() {
         float diffuse = max(dot(n, uLightDir), 0.0);
         vec3 h = normalize(uLightDir + toEye);
         float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss;
-        vLight = (aSurface.w > 0.5 ? uAmbientProbe : uAmbient) + uLightColor * diffuse;
+        vScale = (aSurface.w > 0.5 ? uAmbientProbe : uAmbient) + uLightColor * diffuse;
 #ifdef SHEEN
         vec3 r = reflect(-toEye, n);
         vec3 sky = mix(uSkyBottom, uSkyTop, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
         float fresnel = aSurface.y * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
-        vLight *= 1.0 - fresnel;
+        vScale *= 1.0 - fresnel;
         vAdd = uLightColor * specular + sky * fresnel;
 #else
         vAdd = uLightColor * specular;  // what the sheen gives with no reflectivity
 #endif
     }
     float d = uFogDensity * dist;
-    vFog = clamp(exp(-d * d), 0.0, 1.0);
+    float fog = clamp(exp(-d * d), 0.0, 1.0);
+    // The colour, the light and the fog folded into one factor and one term for the texel:
+    // the rasteriser then sets up and interpolates 9 values a triangle, not 13.
+    vScale = uColor.rgb * aColor.rgb * vScale * fog;
+    vAdd = vAdd * fog + uFogColor * (1.0 - fog);
+    vAlpha = uColor.a * aColor.a * uAlphaScale;
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kLitFragment = R"(#version 300 es
+// With BLENDED (decals, glass, the gloss over floors) a fragment too clear to see is dropped,
+// so that a decal's clear parts cost no blending; opaque surfaces go without the discard.
+// Without TEXTURED (a plain colour) no texel is fetched.
+const char* const kLitFragmentHeader = "#version 300 es\n";
+const char* const kLitFragment = R"(
 precision mediump float;
 in vec2 vUv;
-in vec4 vColor;
-in vec3 vLight;
+in vec3 vScale;
 in vec3 vAdd;
-in float vFog;
-uniform vec4 uColor;
+in float vAlpha;
 uniform sampler2D uTexture;
-uniform vec3 uFogColor;
-uniform float uAlphaScale;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * vColor * texture(uTexture, vUv);
-    if (base.a * uAlphaScale < 0.004) discard;  // the clear parts of a decal cost no blending
-    vec3 rgb = base.rgb * vLight + vAdd;
-    fragColor = vec4(mix(uFogColor, rgb, vFog), base.a * uAlphaScale);
+#ifdef TEXTURED
+    vec4 base = texture(uTexture, vUv);
+#else
+    const vec4 base = vec4(1.0);
+#endif
+    float alpha = base.a * vAlpha;
+#ifdef BLENDED
+    if (alpha < 0.004) discard;
+#endif
+    fragColor = vec4(base.rgb * vScale + vAdd, alpha);
 }
 )";
 
@@ -174,13 +186,19 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorld;
+out float vFog;     // times the colour
+out vec3 vFogAdd;   // then added
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vWorld = aPosition;
+    float d = uFogDensity * length(uCameraPos - aPosition);
+    vFog = clamp(exp(-d * d), 0.0, 1.0);
+    vFogAdd = uFogColor * (1.0 - vFog);
     gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
@@ -189,12 +207,10 @@ const char* const kParticleFragment = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vWorld;
+in float vFog;
+in vec3 vFogAdd;
 uniform sampler2D uTexture;
 uniform float uSoftDisc;    // no texture: a soft round puff
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor * texture(uTexture, vUv);
@@ -202,8 +218,8 @@ void main() {
         float r = length(vUv * 2.0 - 1.0);
         c.a *= clamp(1.0 - r, 0.0, 1.0);
     }
-    float d = uFogDensity * length(uCameraPos - vWorld);
-    c.rgb = mix(uFogColor, c.rgb, clamp(exp(-d * d), 0.0, 1.0));
+    // The fog, worked out per corner: a puff is small against the distance it fades over.
+    c.rgb = c.rgb * vFog + vFogAdd;
     fragColor = c;
 }
 )";

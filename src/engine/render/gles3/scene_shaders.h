@@ -6,6 +6,8 @@ namespace engine::gles3::shaders {
 extern const char* const kLitVertexSheen;
 extern const char* const kLitVertexPlain;
 extern const char* const kLitVertex;
+// The lit fragment shader's body follows the header and the defines of its variant.
+extern const char* const kLitFragmentHeader;
 extern const char* const kLitFragment;
 extern const char* const kMarkVertex;
 extern const char* const kMarkFragment;
