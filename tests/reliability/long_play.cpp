@@ -15,6 +15,7 @@
 
 #include "engine/platform/sdl/sdl_platform.h"
 #include "engine/render/gles3/gles3_renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
 #include "reliability/game_bot.h"
@@ -57,13 +58,15 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     double next = 0.0;
-    std::printf("%8s %8s %8s %6s %s\n", "seconds", "rss_mb", "heap_mb", "races", "scene");
+    std::printf("%8s %8s %8s %9s %9s %6s %s\n", "seconds", "rss_mb", "heap_mb", "cached_mb", "unused_mb", "races",
+                "scene");
     while (seconds() < minutes * 60.0) {
         bot.playRaces(1, 120.0);
         engine::Log::clearCaptured();  // the harness's records are not the game's
         if (seconds() >= next) {
-            std::printf("%8.0f %8.1f %8.1f %6d %s\n", seconds(), rssMb(), heapMb(), bot.counts.races,
-                        h.world().activeSceneName().c_str());
+            const auto cache = engine::Resources::cacheFigures();
+            std::printf("%8.0f %8.1f %8.1f %9.1f %9.1f %6d %s\n", seconds(), rssMb(), heapMb(), cache.bytes / 1048576.0,
+                        cache.unusedBytes / 1048576.0, bot.counts.races, h.world().activeSceneName().c_str());
             std::fflush(stdout);
             next += every;
         }

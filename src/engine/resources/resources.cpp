@@ -1,11 +1,13 @@
 // Resources by path: roots, typed lookup by extension, the cache and the file loaders.
 #include "engine/resources/resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "engine/gui/gui.h"
@@ -40,11 +42,33 @@ bool isFile(const std::string& file) {
 }
 constexpr Resources::FileSource kStandardFiles{isFile, readFile};
 
+struct Entry {
+    std::shared_ptr<void> value;  // empty: the load failed (not tried again)
+    std::size_t bytes = 0;        // what the resource weighs: its file, a picture's pixels
+    std::uint64_t used = 0;       // when last asked for
+    bool (*held)(const std::shared_ptr<void>&) = nullptr;  // whether anything but the cache holds it
+};
+
+template <class T>
+bool heldOutside(const std::shared_ptr<void>& v) {
+    if (v.use_count() > 1) return true;
+    if constexpr (std::is_same_v<T, Model>) {
+        // The scene holds a model's meshes and materials, not the model itself.
+        for (const auto& entry : static_cast<const Model*>(v.get())->meshes) {
+            if (entry.mesh.use_count() > 1) return true;
+            for (const auto& m : entry.materials)
+                if (m.use_count() > 1 || (m && m->texture.use_count() > 1)) return true;
+        }
+    }
+    return false;
+}
+
 struct State {
     const Resources::FileSource* files = &kStandardFiles;
     bool rootsSet = false;
     std::vector<std::string> roots;
-    std::map<std::string, std::shared_ptr<void>, std::less<>> cache;  // failures cached as empty
+    std::map<std::string, Entry, std::less<>> cache;
+    std::uint64_t clock = 0;
 };
 State& state() {
     static State s;
@@ -106,19 +130,27 @@ template <class T, class Decode>
 std::shared_ptr<T> loadCached(std::string_view path, const Kind& kind, Decode decode) {
     State& s = state();
     std::string key = std::string(kind.extension) + '|' + std::string(path);
-    if (auto it = s.cache.find(key); it != s.cache.end()) return std::static_pointer_cast<T>(it->second);
+    if (auto it = s.cache.find(key); it != s.cache.end()) {
+        it->second.used = ++s.clock;
+        return std::static_pointer_cast<T>(it->second.value);
+    }
     std::shared_ptr<T> result;
+    std::size_t weight = 0;
     const std::string file = locate(path, kind);
     if (!file.empty()) {
         std::vector<unsigned char> bytes;
         std::string error;
         if (!Resources::readFile(file, bytes)) error = "cannot be read";
         else result = decode(bytes, path, error);
+        weight = bytes.size();
+        if constexpr (std::is_same_v<T, Texture>) {
+            if (result) weight = static_cast<std::size_t>(result->width) * static_cast<std::size_t>(result->height) * 4;
+        }
         if (!result)
             Log::error("Resources: " + std::string(kind.name) + " '" + std::string(path) + "' is damaged: " +
                        (error.empty() ? std::string("unreadable") : error));
     }
-    s.cache[std::move(key)] = result;
+    s.cache[std::move(key)] = Entry{result, weight, ++s.clock, &heldOutside<T>};
     return result;
 }
 
@@ -201,6 +233,43 @@ void Resources::setFileSource(const FileSource* source) { state().files = source
 const Resources::FileSource& Resources::fileSource() { return *state().files; }
 bool Resources::readFile(const std::string& file, std::vector<unsigned char>& out) {
     return state().files->read(file, out);
+}
+
+Resources::CacheFigures Resources::cacheFigures() {
+    CacheFigures f;
+    for (const auto& [key, e] : state().cache) {
+        if (!e.value) continue;
+        ++f.entries;
+        f.bytes += e.bytes;
+        if (!e.held(e.value)) f.unusedBytes += e.bytes;
+    }
+    return f;
+}
+
+std::size_t Resources::trimCache(std::size_t keepBytes) {
+    State& s = state();
+    std::size_t dropped = 0;
+    // Dropping a material lets go of its picture, so the walk is repeated until nothing more goes.
+    for (bool again = true; again;) {
+        again = false;
+        std::vector<std::map<std::string, Entry, std::less<>>::iterator> unused;
+        std::size_t unusedBytes = 0;
+        for (auto it = s.cache.begin(); it != s.cache.end(); ++it) {
+            if (!it->second.value || it->second.held(it->second.value)) continue;
+            unused.push_back(it);
+            unusedBytes += it->second.bytes;
+        }
+        if (unusedBytes <= keepBytes) break;
+        std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
+        for (const auto& it : unused) {
+            if (unusedBytes <= keepBytes) break;
+            unusedBytes -= it->second.bytes;
+            s.cache.erase(it);
+            ++dropped;
+            again = true;
+        }
+    }
+    return dropped;
 }
 
 namespace {

@@ -36,6 +36,14 @@ public:
     // Full file path of `path` + `extension` in the first root that has it, or empty.
     static std::string resolve(std::string_view path, std::string_view extension);
     static void clearCache();
+    // Lets go of cached resources that nothing else holds any more, the longest unused first,
+    // until those left weigh at most `keepBytes` (file sizes; a picture's pixels). A later
+    // load reads the file again. Returns how many went.
+    static std::size_t trimCache(std::size_t keepBytes);
+    struct CacheFigures {
+        std::size_t entries = 0, bytes = 0, unusedBytes = 0;  // weights as for trimCache
+    };
+    static CacheFigures cacheFigures();
 
     // Every asset file is found and read through these two: the standard library's unless
     // the platform gives its own (the SDL build reads through SDL's files, which on Android

@@ -1,0 +1,108 @@
+// Trimming the resource cache: what nothing but the cache holds goes, the longest unused
+// first, down to the stock it may keep; what a scene still holds stays and is not loaded twice.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/resources/material.h"
+#include "engine/resources/model.h"
+#include "engine/resources/resources.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ResourceCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "resource-cache-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        oldRoots_ = Resources::roots();
+        Resources::setRoots({root_});
+        // Three materials of exactly 1000 bytes each.
+        for (const char* name : {"a", "b", "c"}) {
+            std::string text = R"({"color": [1, 1, 1, 1]})";
+            text.resize(1000, ' ');
+            std::ofstream(fs::path(root_) / (std::string(name) + ".material.json")) << text;
+        }
+    }
+    void TearDown() override {
+        Resources::setRoots(oldRoots_);
+        fs::remove_all(root_);
+    }
+    std::string root_;
+    std::vector<std::string> oldRoots_;
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> loads;  // in this order (a name twice: asked for again later)
+    std::string heldByScene;         // kept alive outside the cache, or none
+    std::size_t keepBytes;
+    std::vector<std::string> kept;  // still cached afterwards
+};
+
+TEST_F(ResourceCache, TrimLetsGoOfWhatNothingHoldsLongestUnusedFirst) {
+    const Case cases[] = {
+        {"nothing held, no stock", {"a", "b", "c"}, "", 0, {}},
+        {"one still held", {"a", "b", "c"}, "b", 0, {"b"}},
+        {"stock for one: the latest asked for", {"a", "b", "c", "a"}, "", 1000, {"a"}},
+        {"stock for two", {"c", "a", "b"}, "", 2000, {"a", "b"}},
+        {"all fit", {"a", "b", "c"}, "", 3000, {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resources::clearCache();
+        std::map<std::string, std::weak_ptr<Material>> first;
+        std::shared_ptr<Material> held;
+        for (const std::string& n : c.loads) {
+            auto m = Resources::load<Material>(n);
+            ASSERT_TRUE(m);
+            first.emplace(n, m);
+            if (n == c.heldByScene) held = m;
+        }
+        Resources::trimCache(c.keepBytes);
+        EXPECT_EQ(Resources::cacheFigures().entries, c.kept.size());
+        for (const auto& [n, weak] : first) {
+            const bool shouldStay = std::find(c.kept.begin(), c.kept.end(), n) != c.kept.end();
+            EXPECT_EQ(!weak.expired(), shouldStay) << n;
+            // What stayed is the same object, not a second copy read from the file.
+            if (shouldStay) {
+                EXPECT_EQ(Resources::load<Material>(n).get(), weak.lock().get()) << n;
+            }
+        }
+    }
+}
+
+// A scene holds a model's meshes, not the model: while they are in use the model stays
+// cached, so that asking for it again does not make second copies of them.
+TEST_F(ResourceCache, AModelStaysWhileItsMeshesAreInUse) {
+    const std::string model = "tracks/common/gantry";
+    Resources::setRoots(oldRoots_);
+    const std::string real = Resources::resolve(model, ".glb");
+    ASSERT_FALSE(real.empty());
+    fs::create_directories(fs::path(root_) / "tracks/common");
+    fs::copy_file(real, fs::path(root_) / (model + ".glb"));
+    Resources::setRoots({root_});
+    auto loaded = Resources::load<Model>(model);
+    ASSERT_TRUE(loaded && !loaded->meshes.empty());
+    std::shared_ptr<Mesh> inScene = loaded->meshes[0].mesh;
+    std::weak_ptr<Model> first = loaded;
+    loaded.reset();
+    Resources::trimCache(0);
+    EXPECT_FALSE(first.expired());
+    EXPECT_EQ(Resources::load<Model>(model), first.lock());
+    inScene.reset();
+    Resources::trimCache(0);
+    EXPECT_EQ(Resources::cacheFigures().entries, 0u);
+}
+
+}  // namespace
