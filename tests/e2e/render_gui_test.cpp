@@ -1,4 +1,7 @@
 // The GUI renderer: styles, text, textures, matrix and clipping, on pixels read back.
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/gles3/gpu_cache.h"
@@ -204,6 +207,63 @@ TEST_F(GuiDrawing, TextureAlphaAndTint) {
     const Pixel p = at(draw({rec}), 50, 50);
     EXPECT_NEAR(p.r, 128, 3);
     EXPECT_LT(p.g, 3);
+}
+
+// A round picture is drawn over the strips where it can be seen, not over its clear corners;
+// it must look exactly as drawn whole: at its size, shrunk (coarser levels, wider filtering),
+// stretched, cropped and turned. "Whole" is the same picture with an invisible texel at both
+// ends of every row, so that no strip can be narrowed.
+TEST_F(GuiDrawing, RoundPictureDrawnOverItsVisibleStripsLooksAsDrawnWhole) {
+    auto disc = [](bool markRowEnds) {
+        auto t = std::make_shared<engine::Texture>();
+        t->width = t->height = 64;
+        t->pixels.assign(64 * 64 * 4, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const float d = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f) / 32.0f;
+                unsigned char* p = &t->pixels[static_cast<std::size_t>(y * 64 + x) * 4];
+                const float a = std::clamp((1.0f - d) * 8.0f, 0.0f, 1.0f);
+                p[0] = static_cast<unsigned char>(255 * (x / 63.0f)), p[1] = 200, p[2] = static_cast<unsigned char>(255 * (y / 63.0f));
+                p[3] = static_cast<unsigned char>(255 * a);
+                if (markRowEnds && (x == 0 || x == 63) && p[3] == 0) p[3] = 1;
+            }
+        return t;
+    };
+    struct Case {
+        const char* name;
+        Rect rect;
+        engine::ScaleMode mode;
+        float turnDegrees;
+    } cases[] = {
+        {"own size", {40, 40, 64, 64}, engine::ScaleMode::StretchToFill, 0},
+        {"shrunk", {40, 40, 21, 21}, engine::ScaleMode::StretchToFill, 0},
+        {"stretched", {20, 30, 230, 150}, engine::ScaleMode::StretchToFill, 0},
+        {"fitted", {20, 30, 230, 150}, engine::ScaleMode::ScaleToFit, 0},
+        {"cropped", {20, 30, 230, 100}, engine::ScaleMode::ScaleAndCrop, 0},
+        {"turned", {90, 60, 120, 120}, engine::ScaleMode::StretchToFill, 30},
+    };
+    auto trimmed = disc(false), whole = disc(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiRecord rec = control(GuiRecord::Kind::Texture, c.rect, nullptr);
+        rec.scaleMode = c.mode;
+        const engine::Vec2 centre = c.rect.center();
+        rec.matrix = glm::translate(engine::Mat4(1.0f), Vec3(centre, 0)) *
+                     glm::rotate(engine::Mat4(1.0f), glm::radians(c.turnDegrees), Vec3(0, 0, 1)) *
+                     glm::translate(engine::Mat4(1.0f), Vec3(-centre, 0));
+        rec.texture = trimmed;
+        const auto a = draw({rec});
+        rec.texture = whole;
+        const auto b = draw({rec});
+        int worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+        EXPECT_LE(worst, 2);
+        if (worst > 2) {
+            writePng(a, std::string("gui_strips_") + c.name + ".png");
+            writePng(b, std::string("gui_whole_") + c.name + ".png");
+        }
+        EXPECT_GT(bright(a).x1, 0);  // something was drawn
+    }
 }
 
 TEST_F(GuiDrawing, ScrollViewClipsItsContent) {

@@ -190,6 +190,44 @@ GLuint GpuCache::flatTexture(const std::shared_ptr<Texture>& tex, float shrink, 
     return upload(tex, skip);
 }
 
+namespace {
+PictureOutline outlineOf(const Texture& t) {
+    PictureOutline o;
+    o.first.assign(static_cast<std::size_t>(t.height), static_cast<std::int16_t>(t.width));
+    o.last.assign(static_cast<std::size_t>(t.height), -1);
+    if (t.width > 32767 || t.height > 32767) {  // not outlined: seen whole
+        std::fill(o.first.begin(), o.first.end(), 0);
+        std::fill(o.last.begin(), o.last.end(), 32767);
+        return o;
+    }
+    bool corners = true;
+    // A texel and a half of margin for the filtering at the finest level.
+    const float cut = 0.75f - 1.5f / static_cast<float>(std::min(t.width, t.height));
+    for (int y = 0; y < t.height; ++y) {
+        const std::uint8_t* row = &t.pixels[static_cast<std::size_t>(y) * t.width * 4];
+        const float dy = std::abs((y + 0.5f) / t.height - 0.5f);
+        for (int x = 0; x < t.width; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            o.first[y] = std::min<std::int16_t>(o.first[y], static_cast<std::int16_t>(x));
+            o.last[y] = static_cast<std::int16_t>(x);
+            if (std::abs((x + 0.5f) / t.width - 0.5f) + dy > cut) corners = false;
+        }
+    }
+    o.cornersClear = corners;
+    return o;
+}
+}  // namespace
+
+const PictureOutline* GpuCache::outline(const std::shared_ptr<Texture>& tex, int* skipped) const {
+    if (!tex) return nullptr;
+    const auto it = textures_.find(tex.get());
+    if (it == textures_.end() || !it->second.name || it->second.version != tex->version ||
+        it->second.outline.first.size() != static_cast<std::size_t>(tex->height))
+        return nullptr;
+    if (skipped) *skipped = it->second.skipped;
+    return &it->second.outline;
+}
+
 GLuint GpuCache::upload(const std::shared_ptr<Texture>& tex, int skip) {
     TextureEntry& e = textures_[tex.get()];
     if (e.source.lock() != tex) {
@@ -203,6 +241,7 @@ GLuint GpuCache::upload(const std::shared_ptr<Texture>& tex, int skip) {
     if (!e.name) glGenTextures(1, &e.name);
     glBindTexture(GL_TEXTURE_2D, e.name);
     e.bytes = uploadWithMipmaps(tex->width, tex->height, tex->pixels.data(), skip);
+    e.outline = outlineOf(*tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, chainLevels(tex->width, tex->height) - 1 - skip);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -30,6 +30,14 @@ struct GpuMesh {
     float boundsMin[3] = {0, 0, 0}, boundsMax[3] = {0, 0, 0};  // in the mesh's own frame
 };
 
+// Where a picture can be seen: per row of its full size, the first and last column with any
+// alpha (first > last: a clear row), found when it is uploaded. Lets flat pictures and
+// particles be drawn over their visible part only.
+struct PictureOutline {
+    std::vector<std::int16_t> first, last;  // per row, top to bottom
+    bool cornersClear = false;  // nothing visible where |x| + |y| > 3/4 of the size from the centre
+};
+
 class GpuCache {
 public:
     ~GpuCache();
@@ -43,6 +51,9 @@ public:
     GLuint flatTexture(const std::shared_ptr<Texture>& texture, float shrink);
     // The finest mipmap level that sampling at `shrink` texels per pixel uses (nearest level).
     static int levelFor(float shrink);
+    // The outline of an uploaded picture, with the finest level its GL copy holds; null when
+    // not uploaded.
+    const PictureOutline* outline(const std::shared_ptr<Texture>& texture, int* skipped = nullptr) const;
     // Bytes of picture memory the GL copies hold (every uploaded level).
     std::size_t textureBytes() const;
     GLuint white();
@@ -68,6 +79,7 @@ private:
         unsigned failedVersion = 0;  // its pixels could not be read again: not retried
         int skipped = 0;             // finest levels left out (flat pictures)
         std::size_t bytes = 0;
+        PictureOutline outline;
     };
     GLuint flatTexture(const std::shared_ptr<Texture>& tex, float shrink, bool wholeChain);
     GLuint upload(const std::shared_ptr<Texture>& tex, int skip);

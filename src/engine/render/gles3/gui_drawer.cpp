@@ -274,7 +274,41 @@ void GuiDrawer::drawImage(const GuiRecord& rec, const Rect& r, const std::shared
     const GLuint name = cache_.flatTexture(tex, shrink);
     if (!name) return;
     use(name, Mode::Rgba, blend);
-    quad(rec.matrix, x0, y0, x1, y1, u0, v0, u1, v1, tint);
+    visibleQuads(rec.matrix, tex, x0, y0, x1, y1, u0, v0, u1, v1, tint);
+}
+
+// A picture as up to eight strips from top to bottom, each only as wide as its rows' visible
+// texels (with a margin for the filtering of the level drawn), clear strips left out: the
+// round dials and buttons then cost no blending of their clear corners.
+void GuiDrawer::visibleQuads(const Mat4& m, const std::shared_ptr<Texture>& tex, float x0, float y0, float x1, float y1,
+                             float u0, float v0, float u1, float v1, Vec4 tint) {
+    int skipped = 0;
+    const PictureOutline* o = cache_.outline(tex, &skipped);
+    if (!o || !(u1 > u0) || !(v1 > v0) || u0 < 0.0f || v0 < 0.0f || u1 > 1.0f || v1 > 1.0f) {
+        quad(m, x0, y0, x1, y1, u0, v0, u1, v1, tint);
+        return;
+    }
+    constexpr int kStrips = 8;
+    const int w = tex->width, h = tex->height;
+    const int margin = 2 << std::min(skipped, 12);  // level-0 texels
+    const int r0 = static_cast<int>(std::floor(v0 * h)), r1 = static_cast<int>(std::ceil(v1 * h));
+    for (int k = 0; k < kStrips; ++k) {
+        const int ra = r0 + (r1 - r0) * k / kStrips, rb = r0 + (r1 - r0) * (k + 1) / kStrips;
+        if (rb <= ra) continue;
+        int first = w, last = -1;
+        for (int r = std::max(0, ra - margin); r < std::min(h, rb + margin); ++r) {
+            first = std::min<int>(first, o->first[static_cast<std::size_t>(r)]);
+            last = std::max<int>(last, o->last[static_cast<std::size_t>(r)]);
+        }
+        if (last < first) continue;
+        const float ua = std::max(u0, static_cast<float>(first - margin) / w);
+        const float ub = std::min(u1, static_cast<float>(last + 1 + margin) / w);
+        const float va = std::max(v0, static_cast<float>(ra) / h), vb = std::min(v1, static_cast<float>(rb) / h);
+        if (ua >= ub || va >= vb) continue;
+        auto sx = [&](float u) { return x0 + (u - u0) / (u1 - u0) * (x1 - x0); };
+        auto sy = [&](float v) { return y0 + (v - v0) / (v1 - v0) * (y1 - y0); };
+        quad(m, sx(ua), sy(va), sx(ub), sy(vb), ua, va, ub, vb, tint);
+    }
 }
 
 void GuiDrawer::drawText(const GuiRecord& rec, const Rect& r, const Style& style, Vec4 color, FontCache* f) {

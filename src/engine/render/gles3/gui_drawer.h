@@ -38,6 +38,8 @@ private:
                    bool blend);
     void drawText(const GuiRecord& rec, const Rect& r, const Style& style, Vec4 color, FontCache* f);
     // A quad given in the record's local GUI pixels, mapped by its matrix.
+    void visibleQuads(const Mat4& m, const std::shared_ptr<Texture>& tex, float x0, float y0, float x1, float y1,
+                      float u0, float v0, float u1, float v1, Vec4 tint);
     void quad(const Mat4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Vec4 c);
     void use(GLuint texture, Mode mode, bool blend);
     void flush();

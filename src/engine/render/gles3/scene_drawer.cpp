@@ -516,20 +516,26 @@ void SceneDrawer::drawParticles(const SceneView& view, const CameraFrame& cam, R
         if (!pv.emitter || !pv.effect || pv.emitter->particles.empty()) continue;
         const ParticleEffect& e = *pv.effect;
         Run run{&pv, data.size() / 9, 0, 0.0f};
+        // A puff whose picture is clear in its corners is drawn as an octagon with them cut
+        // off: an eighth fewer pixels to blend. Corners as (x, y) from the centre, in sizes.
+        static constexpr float kSquare[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        static constexpr float kOctagon[8][2] = {{0.5f, -0.25f}, {0.5f, 0.25f},  {0.25f, 0.5f},   {-0.25f, 0.5f},
+                                                 {-0.5f, 0.25f}, {-0.5f, -0.25f}, {-0.25f, -0.5f}, {0.25f, -0.5f}};
+        const PictureOutline* outline = e.texture && cache_.texture(e.texture) ? cache_.outline(e.texture) : nullptr;
+        const bool octagon = outline && outline->cornersClear;
+        const auto& shape = octagon ? kOctagon : kSquare;
+        const int points = octagon ? 8 : 4;
         for (const auto& p : pv.emitter->particles) {
             const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
             const Vec4 c = glm::mix(e.startColor, e.endColor, t);
             const float size = p.size > 0 ? p.size : glm::mix(e.startSize, e.endSize, t);
-            const Vec3 rx = cam.right * (size * 0.5f), ry = cam.up * (size * 0.5f);
-            const Vec3 corners[4] = {p.position - rx - ry, p.position + rx - ry, p.position + rx + ry,
-                                     p.position - rx + ry};
-            const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-            const int order[6] = {0, 1, 2, 0, 2, 3};
-            for (int k : order) {
-                const Vec3& v = corners[k];
-                data.insert(data.end(), {v.x, v.y, v.z, uvs[k][0], uvs[k][1], c.r, c.g, c.b, c.a});
-            }
-            run.count += 6;
+            const Vec3 rx = cam.right * size, ry = cam.up * size;
+            for (int k = 1; k + 1 < points; ++k)  // a fan from the first point
+                for (int j : {0, k, k + 1}) {
+                    const Vec3 v = p.position + rx * shape[j][0] + ry * shape[j][1];
+                    data.insert(data.end(), {v.x, v.y, v.z, 0.5f + shape[j][0], 0.5f - shape[j][1], c.r, c.g, c.b, c.a});
+                }
+            run.count += static_cast<std::size_t>(3 * (points - 2));
             run.distance += glm::length(p.position - cam.position);
         }
         run.distance /= static_cast<float>(pv.emitter->particles.size());
