@@ -1,10 +1,14 @@
 // The GL ES 3.0 scene and GUI drawing, checked on pixels read back from an offscreen window.
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/gles3/gles3_renderer.h"
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
+#include "engine/resources/particle_effect.h"
 #include "render_fixture.h"
 
 namespace e2e {
@@ -276,6 +280,45 @@ TEST_F(ContextLoss, EverythingIsMadeAgainAndTheFrameLooksTheSame) {
     renderer.renderView(v, {label}, fontFile(), kWidth, kHeight);
     EXPECT_EQ(readBack(), before);
     EXPECT_GT(renderer.uploads(), uploads);  // the mesh and the picture went up again
+}
+
+// Puffs whose picture is clear in its corners are drawn as octagons; they must look as the
+// same puffs drawn as whole squares (a picture with an invisible texel in each corner).
+TEST_F(SceneDrawing, PuffsDrawnAsOctagonsLookAsDrawnAsSquares) {
+    auto puff = [](bool markCorners) {
+        auto t = std::make_shared<engine::Texture>();
+        t->width = t->height = 32;
+        t->pixels.assign(32 * 32 * 4, 255);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const float d = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f) / 16.0f;
+                t->pixels[static_cast<std::size_t>(y * 32 + x) * 4 + 3] =
+                    static_cast<unsigned char>(255 * std::clamp(1.0f - d, 0.0f, 1.0f));
+            }
+        if (markCorners) t->pixels[3] = 1;
+        return t;
+    };
+    engine::ParticleEmitter emitter;
+    for (int i = 0; i < 12; ++i)  // near and far, small and large, overlapping
+        emitter.particles.push_back({Vec3(-1.5f + 0.3f * i, 0.2f * (i % 3) - 0.2f, 3.0f + 0.5f * i), Vec3(0.0f),
+                                     0.3f, 1.0f, 0.3f + 0.15f * i});
+    SceneView v = plainView();
+    v.settings.skyTop = v.settings.skyBottom = Vec3(0.1f, 0.2f, 0.3f);
+    std::vector<unsigned char> pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        auto effect = std::make_shared<engine::ParticleEffect>();
+        effect->texture = puff(k == 1);
+        effect->startColor = Vec4(1.0f, 0.9f, 0.8f, 0.8f);
+        effect->endColor = Vec4(1.0f, 0.9f, 0.8f, 0.2f);
+        v.particles = {{&emitter, effect}};
+        draw(v);  // the picture goes up in the first frame; its outline is known from then on
+        pictures[k] = draw(v);
+    }
+    int worst = 0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i)
+        worst = std::max(worst, std::abs(int(pictures[0][i]) - int(pictures[1][i])));
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(at(pictures[0], kWidth / 2, kHeight / 2).r, 60);  // the puffs were drawn
 }
 
 }  // namespace
