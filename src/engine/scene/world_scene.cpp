@@ -76,7 +76,7 @@ void World::swapScene(const Pending& pending) {
     // What no scene holds any more (the cars, tracks and pictures of scenes gone by) is let go
     // beyond a small stock of the latest, so that a long session does not keep every scene it
     // visited, with the driver's copies of their meshes and pictures.
-    constexpr std::size_t kKeepUnusedBytes = 16u << 20;
+    constexpr std::size_t kKeepUnusedBytes = 6u << 20;
     Resources::trimCache(kKeepUnusedBytes);
 }
 
