@@ -9,7 +9,8 @@
 // pass costs is what leaving it out saves. A stencil count of the fragments each pass writes
 // (those that pass the depth test) gives the overdraw, in screens' worth of pixels.
 //
-//   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR]
+//   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR] [--msaa N]
+// (--msaa N: a window of N samples per pixel, what SMOOTH EDGES asks for)
 // (SDL_VIDEODRIVER=offscreen by default; under Xvfb set SDL_VIDEODRIVER=x11.)
 #include <GLES3/gl3.h>
 #include <time.h>
@@ -214,7 +215,7 @@ void print(const char* name, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 5, frames = 100;
+    int rounds = 5, frames = 100, msaa = 0;
     bool breakdown = false;
     std::string pictures;
     for (int i = 1; i < argc; ++i) {
@@ -223,12 +224,14 @@ int main(int argc, char** argv) {
         else if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
         else if (a == "--pictures" && i + 1 < argc) pictures = argv[++i];
         else if (a == "--breakdown") breakdown = true;
+        else if (a == "--msaa" && i + 1 < argc) msaa = std::atoi(argv[++i]);
     }
     registerGameScripts();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine::SdlOptions o;
     o.pacing = false;
     o.dataFolder = "/tmp";
+    o.multisamples = msaa;
     std::string error;
     auto p = engine::SdlPlatform::create(o, error);
     if (!p) {

@@ -26,6 +26,7 @@
 #include "engine/render/gles3/gles3_renderer.h"
 #include "engine/resources/resources.h"
 #include "game_scripts.h"
+#include "progress/view_settings.h"
 #include "texts/gui_tekst.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +82,16 @@ int main(int argc, char** argv) {
         platform = std::move(h);
     } else {
         SdlOptions o;
+        // SMOOTH EDGES asks for a multisampled window, so it is read from the store before the
+        // window opens (a store not made yet means the switch is at its default).
+        {
+            const std::string early = cl.store.empty() ? Prefs::defaultPath(SdlPlatform::chooseDataFolder()) : cl.store;
+            std::error_code ec;
+            if (!early.empty() && fs::exists(early, ec)) {
+                PrefStore store(early);
+                if (store.getInt(ViewSettings::kSmoothEdgesKey, ViewSettings::kSmoothEdgesDefault) == 1) o.multisamples = 4;
+            }
+        }
         o.width = cl.width;
         o.height = cl.height;
         o.language = cl.language;

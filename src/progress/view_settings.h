@@ -10,6 +10,7 @@ public:
     static constexpr const char* kSmoothEdgesKey = "SMOOTH_EDGES";
     static bool GetReducedMotion() { return engine::Prefs::getInt(kReducedMotionKey, 0) == 1; }
     static void SetReducedMotion(bool on) { engine::Prefs::setInt(kReducedMotionKey, on ? 1 : 0); }
-    static bool GetSmoothEdges() { return engine::Prefs::getInt(kSmoothEdgesKey, 1) == 1; }
+    static constexpr int kSmoothEdgesDefault = 0;
+    static bool GetSmoothEdges() { return engine::Prefs::getInt(kSmoothEdgesKey, kSmoothEdgesDefault) == 1; }
     static void SetSmoothEdges(bool on) { engine::Prefs::setInt(kSmoothEdgesKey, on ? 1 : 0); }
 };

@@ -1,5 +1,5 @@
-// The settings menu's two view switches after the existing four: LESS MOTION (off until
-// turned on) and SMOOTH EDGES (on until turned off), each stored at once under its own key,
+// The settings menu's two view switches after the existing four: LESS MOTION and SMOOTH
+// EDGES (both off until turned on), each stored at once under its own key,
 // on a tall screen where all six rows show without scrolling.
 #include "engine/prefs/pref_store.h"
 #include "progress/view_settings.h"
@@ -25,7 +25,7 @@ TEST_F(ViewSwitches, EachPressIsStoredAtOnceBesideTheOtherSwitches) {
         bool stored;
     };
     for (Row row : {Row{4, "LESS MOTION", ViewSettings::kReducedMotionKey, false},
-                    Row{5, "SMOOTH EDGES", ViewSettings::kSmoothEdgesKey, true}}) {
+                    Row{5, "SMOOTH EDGES", ViewSettings::kSmoothEdgesKey, false}}) {
         SCOPED_TRACE(row.label);
         const float top = 0.0694f * H + static_cast<float>(row.k) * (0.0781f * W + 0.0416f * H);
         const Rect label{0.17f * W, top, 0.39f * W, 0.0781f * W};

@@ -23,6 +23,7 @@ struct SdlOptions {
     std::string language;     // overrides the system language when not empty
     std::string dataFolder;   // overrides the per-user data folder when not empty
     bool pacing = true;       // false: frames as fast as they come (benchmarks)
+    int multisamples = 0;     // samples per pixel for smooth edges; 0: none (a refused count falls back to none)
 };
 
 class SdlPlatform : public Platform {
