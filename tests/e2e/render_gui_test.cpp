@@ -112,6 +112,30 @@ TEST_F(GuiDrawing, FontSizeScalesTheText) {
     EXPECT_NEAR(heights[1], heights[0] * 4, 4);
 }
 
+TEST_F(GuiDrawing, EachControlKeepsTheFontSizeItsStyleHadWhenItWasDrawn) {
+    // Screens set a shared style's size just before each control; a later change in the same
+    // pass must not resize the text drawn before it.
+    engine::Style style;
+    style.alignment = engine::TextAnchor::UpperLeft;
+    style.fontSize = 48;
+    GuiRecord big = control(GuiRecord::Kind::Label, {0, 0, 160, 240}, &style, "H");
+    big.fontSize = 48;
+    style.fontSize = 12;
+    GuiRecord small = control(GuiRecord::Kind::Label, {160, 0, 160, 240}, &style, "H");
+    small.fontSize = 12;
+    const auto px = draw({big, small});
+    Box left, right;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Pixel p = at(px, x, y);
+            if (p.r <= 100 && p.g <= 100 && p.b <= 100) continue;
+            Box& b = x < 160 ? left : right;
+            b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+        }
+    EXPECT_NEAR(left.y1 - left.y0 + 1, (right.y1 - right.y0 + 1) * 4, 4);
+}
+
 TEST_F(GuiDrawing, Utf8TextDrawsEveryLetter) {
     engine::Style style;
     style.fontSize = 28;

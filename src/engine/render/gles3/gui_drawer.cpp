@@ -316,7 +316,9 @@ void GuiDrawer::drawText(const GuiRecord& rec, const Rect& r, const Style& style
     // Rasterise at the size the text has on screen, so a scaled GUI stays sharp.
     const Mat4& m = rec.matrix;
     const float screenScale = std::sqrt(std::max(1e-6f, std::abs(m[0][0] * m[1][1] - m[0][1] * m[1][0])));
-    const int size = rec.fitFontSize > 0 ? rec.fitFontSize : style.fontSize > 0 ? style.fontSize : 16;
+    // The size the style had when the control was drawn: screens change a style's size mid-pass.
+    const int drawn = rec.fontSize > 0 ? rec.fontSize : style.fontSize;
+    const int size = rec.fitFontSize > 0 ? rec.fitFontSize : drawn > 0 ? drawn : 16;
     const int px = std::clamp(static_cast<int>(std::lround(size * screenScale)), 1, 400);
     const float toLocal = 1.0f / screenScale;
     const std::u32string text = decodeUtf8(rec.text);
