@@ -1,7 +1,9 @@
 #pragma once
 // The settings menu's two view switches, each stored as 1 or 0 under its own key:
-// LESS MOTION (no widening of the view with speed, no speed streaks; off until turned
-// on) and SMOOTH EDGES (anti-aliased edges in the 3-D view; on until turned off).
+// LESS MOTION (no widening of the view with speed, no speed streaks; off until turned on)
+// and SMOOTH EDGES (a window of 4 samples per pixel for anti-aliased edges, from the next
+// start; off until turned on: on the software rasteriser it costs some 18 % of the race's
+// frame, well past the race's frame budget; docs/performance.md).
 #include "engine/prefs/pref_store.h"
 
 class ViewSettings {

@@ -1,6 +1,10 @@
 // The settings menu's two view switches after the existing four: LESS MOTION and SMOOTH
 // EDGES (both off until turned on), each stored at once under its own key,
 // on a tall screen where all six rows show without scrolling.
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "engine/prefs/pref_store.h"
 #include "progress/view_settings.h"
 #include "screen_test_support.h"
@@ -44,6 +48,39 @@ TEST_F(ViewSwitches, EachPressIsStoredAtOnceBesideTheOtherSwitches) {
     }
     // The existing four keep their keys.
     EXPECT_EQ(engine::Prefs::getInt("BEEP_SOUND", -1), -1);
+}
+
+}  // namespace
+}  // namespace screentest
+
+namespace screentest {
+namespace {
+
+// On the game's three screen sizes the two new rows show only above BACK: the panel's rows
+// scroll in a view that ends where BACK begins.
+TEST_F(ViewSwitches, NewRowsNeverShowOverBack) {
+    for (auto [w, hgt] : {std::pair{800, 480}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        auto h = Boot({.width = w, .height = hgt});
+        ASSERT_TRUE(h->loadScene("SETTINGS"));
+        h->runFrames(2);
+        ASSERT_TRUE(h->press("SETTINGS"));
+        h->runFrames(2);
+        const GuiRecord* back = h->findControl("BACK", GuiRecord::Kind::Button);
+        ASSERT_NE(back, nullptr);
+        int rows = 0;
+        for (const GuiRecord& g : h->gui()) {
+            const bool ours = g.text == "LESS MOTION" || g.text == "SMOOTH EDGES" ||
+                              (g.kind == GuiRecord::Kind::Button && g.rect.y > back->rect.y - 0.5f * back->rect.height && g.text != "BACK");
+            if (!ours) continue;
+            ++rows;
+            ASSERT_TRUE(g.clipped) << "'" << g.text << "' drawn outside the scrolling view";
+            if (!g.visible()) continue;
+            const float shownBottom = std::min(g.rect.y + g.rect.height, g.clip.y + g.clip.height);
+            EXPECT_LE(shownBottom, back->rect.y + 0.5f) << "'" << g.text << "' shows over BACK";
+        }
+        EXPECT_GE(rows, 2);
+    }
 }
 
 }  // namespace
