@@ -8,6 +8,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
+#include "progress/run_store.h"
 #include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
@@ -46,6 +47,23 @@ void win_scr::start() {
             winer = Winer::oponent;
     }
     // Any other record leaves the screen blank; the back key still leads out.
+    switch (winer) {
+        case Winer::player: headline_ = ng.prizeString; break;  // GetReward() without the copy
+        case Winer::oponent: headline_ = GUITekst::youlost(); break;
+        case Winer::canceled: headline_ = GUITekst::racecanceled(); break;
+        case Winer::oponent_unused_upgrades: headline_ = GUITekst::youlosttryusingupgrades(); break;
+        case Winer::oponent_unused_car: headline_ = GUITekst::youlosttryusingupgengine(); break;
+    }
+    nextRace_ = GUITekst::nextrace();
+    showroom_ = GUITekst::showroom();
+    if (guiON && winer != Winer::canceled) LoadSlip(carID);
+}
+
+void win_scr::LoadSlip(int carID) {
+    const std::optional<RunRecord> run = RunStore::lastRun();
+    if (!run || run->car != carID) return;
+    slip.set(*run, RunStore::bests(run->car, run->track, run->id), DatabaseStatic::GetGaugeKMH(), skin->custom(4),
+             skin->custom(8));
 }
 
 bool win_scr::AreThereAnyUnusedPerformanceParts(int carID) {
@@ -81,29 +99,19 @@ void win_scr::onGUI() {
     engine::Style& style = skin->custom(4);
     screens::SetFontSize(style, 0.04f, scrw);
 
-    const engine::Rect headline{0.0f, 0.0f, scrw, scrw * 0.15f};
-    switch (winer) {
-        case Winer::player: engine::Gui::label(headline, ng.prizeString, style); break;  // GetReward() without the copy
-        case Winer::oponent: engine::Gui::label(headline, GUITekst::youlost(), style); break;
-        case Winer::canceled: engine::Gui::label(headline, GUITekst::racecanceled(), style); break;
-        case Winer::oponent_unused_upgrades:
-            engine::Gui::label(headline, GUITekst::youlosttryusingupgrades(), style);
-            break;
-        case Winer::oponent_unused_car:
-            engine::Gui::label(headline, GUITekst::youlosttryusingupgengine(), style);
-            break;
-    }
+    engine::Gui::label({0.0f, 0.0f, scrw, scrw * 0.15f}, headline_, style);
 
     const float nextW = scrw * 0.3125f;
     const float nextH = scrw * 0.1171f;
     if (engine::Gui::button({scrw / 2.0f - nextW / 2.0f, scrh / 2.0f - nextH / 2.0f, nextW, nextH},
-                            GUITekst::nextrace(), style) &&
+                            nextRace_, style) &&
         !screens::SceneLoading()) {
         GameSounds::Beep();
         const int r = engine::Random::range(0, 3);
         screens::LoadSceneOnce(r == 0 ? bp.levelCity() : r == 1 ? bp.levelKanal() : bp.levelTunel());
     }
     if (engine::Gui::button({0.0f, scrh - scrw * 0.1171f, scrw * 0.39f, scrw * 0.1171f},
-                            GUITekst::showroom(), style))
+                            showroom_, style))
         ExitToShowroom();
+    slip.draw(scrw, scrh);
 }

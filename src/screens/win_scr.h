@@ -4,11 +4,13 @@
 // try next; then offers the next race on a random track or the way back to the showroom. The
 // first win with the last car records the finished game and goes straight to "gameover".
 #include <memory>
+#include <string>
 
 #include "engine/gui/gui.h"
 #include "engine/scene/script.h"
 #include "progress/database.h"
 #include "progress/prizes.h"
+#include "screens/slip_panel.h"
 
 namespace engine {
 class Texture;
@@ -26,6 +28,8 @@ public:
     bool guiON = false;
     float scrw = 100.0f;
     float scrh = 100.0f;
+    // The time slip of the race just finished (none for a race left before the line).
+    screens::SlipPanel slip;
 
     void start() override;
     void update() override;
@@ -34,4 +38,9 @@ public:
     // True when fewer performance parts are installed on the car than are unlocked for it.
     bool AreThereAnyUnusedPerformanceParts(int carID);
     void ExitToShowroom();
+
+private:
+    void LoadSlip(int carID);
+    // The outcome and button texts, made once: a repaint allocates nothing.
+    std::string headline_, nextRace_, showroom_;
 };

@@ -17,11 +17,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_time.h"
 #include "engine/platform/sdl/sdl_platform.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/render/gles3/gles3_renderer.h"
 #include "engine/scene/world.h"
 #include "game_scripts.h"
+#include "progress/run_store.h"
 #include "race/my_player.h"
 #include "screens/pos_scr.h"
+#include "texts/gui_tekst.h"
 
 namespace {
 
@@ -36,7 +39,27 @@ struct Recipe {
     double shiftAt = -1.0;  // one early change into first (a false start)
     bool drive = false;     // change up in the perfect band, as a good driver does
     bool switches = false;  // the settings screen's panel of switches
+    // Races to the result screen: the engine speed of each change up while driving, the
+    // language, and whether a slower run of the same car and track is stored first (so the
+    // slip shows its NEW BEST marks).
+    float shiftRpm = 7800.0f;
+    int language = 0;
+    bool earlierRun = false;
+    int racesWon = 0;  // the opponent grows stronger with the races won
 };
+
+// A run slower than any a good driver makes with the first car in the city.
+RunRecord slowerRun() {
+    RunRecord r;
+    r.when = 1766500000;
+    r.track = "CITY";
+    r.winner = "OPONENT";
+    r.player.reaction = 0.30;
+    r.player.et = {2.3, 5.9, 9.2, 12.0, 15.1};
+    r.player.eighthKmh = 130.0;
+    r.player.trapKmh = 150.0;
+    return r;
+}
 
 const std::vector<Recipe>& recipes() {
     static const std::vector<Recipe> all = {
@@ -49,6 +72,10 @@ const std::vector<Recipe>& recipes() {
         {"showroom", "SHOWROOM", {{1.0, "showroom"}}, -1.0, false},
         {"garage", "TUNE", {{1.0, "garage_menu"}}, -1.0, false},
         {"settings", "SETTINGS", {{0.5, "settings_switches"}}, -1.0, false, true},
+        {"slip_win", "CITY", {{30.0, "result_slip_win"}}, -1.0, true, false, 7800.0f, 0, true},
+        {"slip_loss", "CITY", {{30.0, "result_slip_loss"}}, -1.0, true, false, 6900.0f, 0, false, 60},
+        {"slip_win_hr", "CITY", {{30.0, "result_slip_win_hr"}}, -1.0, true, false, 7800.0f, 1, true},
+        {"slip_loss_hr", "CITY", {{30.0, "result_slip_loss_hr"}}, -1.0, true, false, 6900.0f, 1, false, 60},
     };
     return all;
 }
@@ -71,8 +98,11 @@ bool run(const Recipe& r, const std::string& out, int w, int h) {
     std::remove(config.storePath.c_str());
     config.firstScene = r.scene;
     config.seed = 7;
+    GUITekst::language = r.language;
     engine::Engine game(std::move(platform), std::make_unique<engine::Gles3Renderer>(), engine::makeNullAudioBackend(),
                         config);
+    if (r.earlierRun) RunStore::store(slowerRun());
+    if (r.racesWon > 0) engine::Prefs::setInt("RACES_WON", r.racesWon);
     const double step = engine::Time::kFixedStep;
     auto frame = [&] {
         game.runFrame(step);
@@ -97,7 +127,7 @@ bool run(const Recipe& r, const std::string& out, int w, int h) {
             if (player && r.drive && player->playerGUI == PlayerGUI::controls && player->autoCR) {
                 WholeCar& car = *player->autoCR;
                 const int now = static_cast<int>(game.frames());
-                if (car.getGear() < 7 && (car.getGear() == 0 ? t > 4.85 : car.RPM >= 7800.0f) && now - lastShift > 15) {
+                if (car.getGear() < 7 && (car.getGear() == 0 ? t > 4.85 : car.RPM >= r.shiftRpm) && now - lastShift > 15) {
                     player->ShiftUpPressed();
                     lastShift = now;
                 }

@@ -1,0 +1,67 @@
+#pragma once
+// The time slip on the result screen: both cars' figures side by side (R/T, 60 ft to the
+// finish, 1/8-mile and trap speed, R/T + ET, the margin at the line) and the player's
+// upshifts, with a star where a figure beats the player's best for the car and track. Drawn
+// in the space the result screen's controls leave free: on a wide screen the figures right of
+// the NEXT RACE button and the shifts left of it, above SHOWROOM; on a tall screen the figures
+// above the button and the shifts below it. Every text is made once, when the slip is set, so
+// a repaint allocates nothing.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/gui/gui.h"
+#include "progress/run_record.h"
+
+namespace screens {
+
+class SlipPanel {
+public:
+    static constexpr int kFigureRows = 11;    // heading and ten figures
+    static constexpr int kFigureColumns = 4;  // label, player, star, rival
+    static constexpr int kShiftColumns = 4;   // gears, rpm, rating, distance from the band
+
+    struct Layout {
+        engine::Rect figures, shifts;  // the two panels
+        float rowHeight = 0.0f;
+        float padding = 0.0f;
+        int fontSize = 0;
+    };
+    // Where the panels go on a W x H screen, for `shiftRows` rows of the shifts panel.
+    static Layout compute(float W, float H, int shiftRows);
+
+    // `earlier`: the player's bests for the car and track before this run.
+    void set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh, const engine::Style& text,
+             const engine::Style& panel);
+    bool shown() const { return shown_; }
+    // The layout for this slip's texts: the rows of its shifts and a font small enough for
+    // the widest text of every column.
+    Layout layout(float W, float H) const;
+    void draw(float W, float H);
+
+    // Which of the player's figures beat an earlier best: R/T + ET, ET, 60 ft, trap speed.
+    bool newBestTotal() const { return best_[0]; }
+    bool newBestEt() const { return best_[1]; }
+    bool newBest60() const { return best_[2]; }
+    bool newBestTrap() const { return best_[3]; }
+    bool anyNewBest() const { return best_[0] || best_[1] || best_[2] || best_[3]; }
+
+private:
+    using FigureRow = std::array<std::string, kFigureColumns>;
+    using ShiftRow = std::array<std::string, kShiftColumns>;
+    void drawRow(const engine::Rect& panel, const Layout& l, int row, const float* widths, const std::string* cells,
+                 int count, bool highlight);
+
+    int shiftRows() const;
+
+    bool shown_ = false;
+    float figureEms_ = 1.0f, shiftEms_ = 1.0f;  // ems of width the widest texts need per unit width
+    std::array<bool, 4> best_{};
+    std::array<FigureRow, kFigureRows> figures_;
+    std::array<bool, kFigureRows> figureBest_{};
+    std::string shiftsHeading_, legend_;
+    std::vector<ShiftRow> shifts_;
+    engine::Style panel_, left_, right_, centre_;
+};
+
+}  // namespace screens
