@@ -10,6 +10,7 @@
 #include "texts/gui_tekst.h"
 #include "texts/input_texts.h"
 #include "texts/look_texts.h"
+#include "texts/slip_texts.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
 
@@ -29,6 +30,7 @@ void POS_SCR::start() {
     menumusic = DatabaseStatic::GetMenuMusic();
     reducedmotion = ViewSettings::GetReducedMotion();
     smoothedges = ViewSettings::GetSmoothEdges();
+    records_ = SlipTexts::get(SlipTexts::Records);
 }
 
 void POS_SCR::update() {
@@ -73,6 +75,13 @@ void POS_SCR::GUIMainMenu() {
     if (MyGUI::Button(left, top(0), bw, bh, GUITekst::gamesettings(), style)) mod = mode::game_settings;
     if (MyGUI::Button(left, top(1), bw, bh, GUITekst::gameinstructions(), style)) mod = mode::game_instructions;
     if (MyGUI::Button(left, top(2), bw, bh, GUITekst::leaderBoard(), style)) myLeaderBoard.StartLeaderBoard();
+    // Beside LEADERBOARD, in the margin right of the menu's column: the player's records.
+    recordsStyle_ = style;
+    recordsStyle_.fontSize = static_cast<int>(0.028f * W);
+    if (MyGUI::Button(left + bw + 0.015f * W, top(2), 0.17f * W, bh, records_, recordsStyle_) && !screens::SceneLoading()) {
+        GameSounds::Beep();
+        screens::LoadSceneOnce("RECORDS");
+    }
     if (MyGUI::Button(left, top(3), bw, bh, GUITekst::switchaccount(), style)) myLeaderBoard.Logout();
     if (MyGUI::Button(left, top(4), bw, bh, GUITekst::saveloadgame(), style)) myLeaderBoard.ShowSelectUI();
     engine::Gui::endScrollView();

@@ -4,6 +4,7 @@
 // four switches stored at once when pressed, and the instructions. BACK goes from a panel to
 // the menu and from the menu to the showroom; the back key goes to the showroom from anywhere.
 #include <memory>
+#include <string>
 
 #include "engine/gui/gui.h"
 #include "engine/scene/script.h"
@@ -45,4 +46,7 @@ public:
 private:
     // Starts or stops the music on the persistent "menumusic" object, when there is one.
     void ApplyMenuMusic();
+    // The RECORDS button beside LEADERBOARD (scene "RECORDS"), in a smaller copy of the menu's style.
+    std::string records_;
+    engine::Style recordsStyle_;
 };

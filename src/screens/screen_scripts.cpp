@@ -8,6 +8,7 @@
 #include "screens/ldrbrd.h"
 #include "screens/main_script.h"
 #include "screens/pos_scr.h"
+#include "screens/records_screen.h"
 #include "screens/requirement_gui.h"
 #include "screens/tune_script.h"
 #include "screens/win_scr.h"
@@ -27,6 +28,7 @@ void registerScreenScripts() {
     add<RequirementGUI>("RequirementGUI");
     add<GameOver>("GameOver");
     add<ldrbrd>("ldrbrd");
+    add<RecordsScreen>("RecordsScreen");
     // On the desktop the platform's leaderboard display is the game's own rival ladder.
     engine::Application::setLeaderboardScene("LADDER");
 }

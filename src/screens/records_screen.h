@@ -1,0 +1,37 @@
+#pragma once
+// The records, scene "RECORDS", opened from the settings menu: per car and track the
+// player's best ET, best R/T + ET, best 60 ft and best trap speed over the stored runs, with
+// the races and wins. The table scrolls like the settings menu (a finger's drag); BACK and
+// the back key return to the settings. The texts are made when the scene starts.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gui/gui.h"
+#include "engine/scene/script.h"
+
+namespace engine {
+class Texture;
+}
+
+class RecordsScreen : public engine::Script {
+public:
+    static constexpr int kColumns = 8;  // car, track, ET, R/T + ET, 60 ft, trap, races, wins
+    using Row = std::array<std::string, kColumns>;
+
+    void start() override;
+    void update() override;
+    void onGUI() override;
+
+    void Back();
+    const std::vector<Row>& rows() const { return rows_; }  // the heading first
+
+private:
+    std::shared_ptr<engine::Texture> background_;
+    std::shared_ptr<engine::Skin> skin_;
+    engine::Vec2 scroll_{0.0f};
+    std::vector<Row> rows_;
+    std::string title_, empty_, back_;
+    engine::Style cell_, heading_;
+};
