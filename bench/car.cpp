@@ -15,6 +15,7 @@
 #include "car/whole_car.h"
 #include "engine/scene/world.h"
 #include "engine/testing/harness.h"
+#include "race/time_slip.h"
 
 namespace {
 
@@ -103,6 +104,65 @@ void BM_UpdateCarTransformTwoCars(benchmark::State& state) {
         if (o->name() == "Mark") state.counters["marks"] += 1;
 }
 BENCHMARK(BM_UpdateCarTransformTwoCars)->ArgName("sound")->Arg(0)->Arg(1);
+
+// The two-car step of a race, the same loop with (timed:1) and without (timed:0) both cars
+// timed as the race times them (each step's distance fed to the car's time slip): the
+// difference of the two is the timing's cost; the goal is at most 1 % and no allocation.
+void BM_TwoCarStepTimed(benchmark::State& state) {
+    const bool timed = state.range(0) != 0;
+    Race race(false);
+    if (!race.built()) {
+        state.SkipWithError("car models missing: build the assets target");
+        return;
+    }
+    TimeSlip slips[2];
+    auto restart = [&] {
+        race.cruise(3, 80.0f);
+        for (TimeSlip& s : slips) {
+            s.reset(0.0, 400.0);
+            s.go();
+        }
+    };
+    restart();
+    for (int i = 0; i < 200; ++i) race.step();
+    long steps = 0;
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        race.player.UpdateCarTransform();
+        if (timed) slips[0].advance(race.player.speedTransform);
+        race.rival.UpdateCarTransform();
+        if (timed) slips[1].advance(race.rival.speedTransform);
+        ++steps;
+        if (race.player.speedKMH > 140.0f) {
+            state.PauseTiming();
+            restart();
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(slips[0].figures());
+    const long allocations = bench::heapAllocations() - before;
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+}
+BENCHMARK(BM_TwoCarStepTimed)->ArgName("timed")->Arg(0)->Arg(1);
+
+// The timing alone: one step of one car, marks crossed along the way.
+void BM_TimeSlipStep(benchmark::State& state) {
+    TimeSlip slip;
+    slip.reset(0.0, 400.0);
+    slip.go();
+    double z = 0.0;
+    for (auto _ : state) {
+        slip.advance(0.9f);
+        z += 0.9;
+        if (z > 420.0) {  // a new run; rare enough to count with the steps
+            slip.reset(0.0, 400.0);
+            slip.go();
+            z = 0.0;
+        }
+    }
+    benchmark::DoNotOptimize(slip.figures());
+}
+BENCHMARK(BM_TimeSlipStep);
 
 // The bare drivetrain arithmetic of the same two cruising cars (engine speed, drive torque,
 // drag, speed change) with no scene objects: the yardstick for the cost of a whole car step.

@@ -19,6 +19,7 @@
 #include "game_scripts.h"
 #include "progress/database.h"
 #include "progress/items.h"
+#include "progress/run_store.h"
 
 namespace {
 
@@ -97,6 +98,27 @@ void BM_GaragePaint(benchmark::State& state) {
 void BM_ResultWin(benchmark::State& state) {
     RunPass(state, "TROPHEY", [](Harness&) { engine::Prefs::setString("WINNER", "PLAYER"); });
 }
+// A win with the time slip of the race just finished beside the buttons, stars on new bests.
+void BM_ResultWinWithSlip(benchmark::State& state) {
+    RunPass(state, "TROPHEY", [](Harness&) {
+        engine::Prefs::setString("WINNER", "PLAYER");
+        RunRecord run;
+        run.track = "CITY";
+        run.winner = "PLAYER";
+        run.player.reaction = 0.22;
+        run.player.et = {1.96, 5.10, 8.01, 10.43, 12.97};
+        run.player.eighthKmh = 158.7;
+        run.player.trapKmh = 184.9;
+        run.oponent = run.player;
+        run.oponent.et[4] = 13.24;
+        run.shifts = {{0, 1, 8400.0f, 1}, {1, 2, 7912.0f, 3}, {2, 3, 7836.0f, 3}, {3, 4, 8105.0f, 3}, {4, 5, 7622.0f, 2}};
+        RunRecord slower = run;  // an earlier run, so the stars show
+        slower.player.et[4] = 13.5;
+        slower.player.trapKmh = 180.0;
+        RunStore::store(slower);
+        RunStore::store(run);  // the race just finished
+    });
+}
 void BM_ResultLoss(benchmark::State& state) {
     RunPass(state, "TROPHEY", [](Harness&) { engine::Prefs::setString("WINNER", "OPONENT"); });
 }
@@ -119,6 +141,7 @@ BENCHMARK(BM_GarageMenu);
 BENCHMARK(BM_GarageUnlockedItemUnderView);
 BENCHMARK(BM_GaragePaint);
 BENCHMARK(BM_ResultWin);
+BENCHMARK(BM_ResultWinWithSlip);
 BENCHMARK(BM_ResultLoss);
 BENCHMARK(BM_SettingsMenu);
 BENCHMARK(BM_SettingsSwitches);

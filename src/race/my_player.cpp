@@ -152,9 +152,8 @@ void MyPlayer::fixedUpdate() {
     if (pause || !autoCR) return;
     // The camera uses the speed and acceleration of the previous step.
     cameraMain->refreshKameraTransform(autoCR->speedKMH, autoCR->acceleration);
-    const double z0 = autoCR->Car ? autoCR->Car->transform().position().z : 0.0;
     autoCR->UpdateCarTransform();
-    if (autoCR->Car) slip_.step(z0, autoCR->Car->transform().position().z, engine::Time::fixedDeltaTime());
+    if (autoCR->Car) slip_.advance(autoCR->speedTransform);  // the car moved by just that
 }
 
 void MyPlayer::update() {
@@ -240,7 +239,7 @@ void MyPlayer::onDisable() {
 
 void MyPlayer::resetSlips() {
     const double z = autoCR && autoCR->Car ? autoCR->Car->transform().position().z : 0.0;
-    slip_.reset(z, finishLineZ);
+    slip_.reset(z, finishLineZ, engine::Time::fixedDeltaTime());
     if (oponent_) oponent_->resetSlip();
 }
 

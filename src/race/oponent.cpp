@@ -67,9 +67,8 @@ void Oponent::fixedUpdate() {
     if (pause || !car) return;
     // RPMFast is from the previous step; in neutral it is 0, so no change before the start.
     if (startBool && car->RPMFast > shiftAtRPM) car->shiftUP();
-    const double z0 = car->Car ? car->Car->transform().position().z : 0.0;
     car->UpdateCarTransform();
-    if (car->Car) slip.step(z0, car->Car->transform().position().z, engine::Time::fixedDeltaTime());
+    if (car->Car) slip.advance(car->speedTransform);  // the car moved by just that
     if (car->Car && car->Car->transform().position().z > finishLineZ && !finishlineBool) {
         finishlineBool = true;
         finishLine();
@@ -90,7 +89,7 @@ engine::Sequence Oponent::StartBrakingAtFinishDelay() {
 }
 
 void Oponent::resetSlip() {
-    slip.reset(car && car->Car ? car->Car->transform().position().z : 0.0, finishLineZ);
+    slip.reset(car && car->Car ? car->Car->transform().position().z : 0.0, finishLineZ, engine::Time::fixedDeltaTime());
 }
 
 void Oponent::onDisable() {

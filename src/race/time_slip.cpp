@@ -1,5 +1,6 @@
 #include "race/time_slip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,8 +8,9 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
-void TimeSlip::reset(double startZ, double finishZ) {
+void TimeSlip::reset(double startZ, double finishZ, double dt) {
     finishZ_ = finishZ;
+    dt_ = dt;
     steps_ = 0;
     goStep_ = -1;
     startFrom(startZ);
@@ -17,6 +19,9 @@ void TimeSlip::reset(double startZ, double finishZ) {
 
 void TimeSlip::startFrom(double z) {
     startZ_ = z;
+    z_ = static_cast<float>(z);
+    next_ = -std::numeric_limits<double>::infinity();
+    nextF_ = -std::numeric_limits<float>::infinity();
     launchStep_ = -1;
     crossed_.fill(-1.0);
     trapStart_ = -1.0;
@@ -27,9 +32,7 @@ void TimeSlip::go() { goStep_ = steps_; }
 
 double TimeSlip::markZ(int m) const { return m == kFinish ? finishZ_ : startZ_ + kMarkDistance[m]; }
 
-void TimeSlip::step(double z0, double z1, double dt) {
-    dt_ = dt;
-    const long index = steps_++;
+void TimeSlip::sample(double z0, double z1, long index) {
     if (!(z1 > z0)) {
         // Standing still before the start signal: the car starts from here.
         if (goStep_ < 0 && z1 == z0) startFrom(z1);
@@ -48,6 +51,18 @@ void TimeSlip::step(double z0, double z1, double dt) {
     }
     const double trapZ = finishZ_ - kTrapLength;
     if (trapStart_ < 0.0 && z0 < trapZ && trapZ <= z1) trapStart_ = at(trapZ);
+    updateNext();
+}
+
+// The nearest z still to be reached: a mark or the start of the trap.
+void TimeSlip::updateNext() {
+    next_ = std::numeric_limits<double>::infinity();
+    for (int m = 0; m < kMarkCount; ++m)
+        if (crossed_[m] < 0.0) next_ = std::min(next_, markZ(m));
+    if (trapStart_ < 0.0) next_ = std::min(next_, finishZ_ - kTrapLength);
+    // Never above next_, so a single-precision step never passes it unseen.
+    nextF_ = static_cast<float>(next_);
+    if (static_cast<double>(nextF_) > next_) nextF_ = std::nextafter(nextF_, -std::numeric_limits<float>::infinity());
 }
 
 void TimeSlip::upshift(int from, int to, float rpm, int rating) {

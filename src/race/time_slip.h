@@ -33,12 +33,29 @@ public:
     static constexpr double kUnitsPerKmhSecond = 0.22;
     static constexpr int kMaxShifts = 16;
 
-    // A new run: the car stands at `startZ`; the line is at `finishZ` (scene units).
-    void reset(double startZ, double finishZ);
+    // A new run: the car stands at `startZ`; the line is at `finishZ` (scene units); steps
+    // last `dt` seconds.
+    void reset(double startZ, double finishZ, double dt = 0.02);
     // The start signal, between two steps.
     void go();
-    // One fixed step of `dt` seconds that moved the car from z0 to z1.
-    void step(double z0, double z1, double dt);
+    // One fixed step that moved the car from z0 to z1. Most steps cross nothing: two
+    // comparisons, the rest only when something happens.
+    void step(double z0, double z1) {
+        const long index = steps_++;
+        z_ = static_cast<float>(z1);
+        if (z1 >= next_ || !(z1 > z0)) [[unlikely]]
+            sample(z0, z1, index);
+    }
+    // The same for a step that moved the car by `dz` from where the last step left it, added
+    // in the same single precision as the car's own position (bit for bit the same z).
+    void advance(float dz) {
+        const float z0 = z_;
+        const float z1 = z0 + dz;
+        z_ = z1;
+        const long index = steps_++;
+        if (z1 >= nextF_ || !(z1 > z0)) [[unlikely]]
+            sample(z0, z1, index);
+    }
     void upshift(int from, int to, float rpm, int rating);
 
     // The figures so far (NaN where not reached) and the upshifts.
@@ -51,8 +68,14 @@ public:
 private:
     double markZ(int m) const;
     void startFrom(double z);  // timing cleared, the car starting at z
+    [[gnu::cold]] void sample(double z0, double z1, long index);  // a step that launches, crosses or stands still
+    void updateNext();
+
 
     double startZ_ = 0.0, finishZ_ = 0.0, dt_ = 0.02;
+    float z_ = 0.0f;         // where the last step left the car
+    double next_ = 0.0;      // the next z that needs a look (-inf before the launch)
+    float nextF_ = 0.0f;     // the same, rounded down to single precision
     long steps_ = 0;         // steps fed since reset
     long goStep_ = -1;       // steps fed before GO
     long launchStep_ = -1;   // index of the launch step

@@ -16,11 +16,11 @@ TimeSlip constantRun(double perStep, int standing, int delay, double until = 420
     TimeSlip s;
     s.reset(0.0, 400.0);
     double z = 0.0;
-    for (int i = 0; i < standing; ++i) s.step(z, z, kDt);
+    for (int i = 0; i < standing; ++i) s.step(z, z);
     s.go();
-    for (int i = 0; i < delay; ++i) s.step(z, z, kDt);
+    for (int i = 0; i < delay; ++i) s.step(z, z);
     while (z < until) {
-        s.step(z, z + perStep, kDt);
+        s.step(z, z + perStep);
         z += perStep;
     }
     return s;
@@ -51,9 +51,9 @@ TEST(TimeSlip, MarkMetExactlyAtAStepBoundaryBelongsToTheStepEndingThere) {
     s.reset(0.0, 400.0);
     s.go();
     const double eighth = TimeSlip::kMarkDistance[TimeSlip::kEighth];
-    s.step(0.0, 100.0, kDt);
-    s.step(100.0, eighth, kDt);
-    s.step(eighth, eighth + 50.0, kDt);
+    s.step(0.0, 100.0);
+    s.step(100.0, eighth);
+    s.step(eighth, eighth + 50.0);
     const CarFigures f = s.figures();
     EXPECT_DOUBLE_EQ(f.et[TimeSlip::kEighth], 2 * kDt);
     EXPECT_NEAR(f.eighthKmh, (eighth - 100.0) / kDt / 0.22, 1e-9);
@@ -64,14 +64,14 @@ TEST(TimeSlip, FiguresNotReachedStayEmpty) {
     TimeSlip s;
     s.reset(0.0, 400.0);
     s.go();
-    for (int i = 0; i < 10; ++i) s.step(0.0, 0.0, kDt);
+    for (int i = 0; i < 10; ++i) s.step(0.0, 0.0);
     CarFigures f = s.figures();
     EXPECT_TRUE(std::isnan(f.reaction)) << "never launched";
     for (double et : f.et) EXPECT_TRUE(std::isnan(et));
     EXPECT_TRUE(std::isnan(f.trapKmh));
     EXPECT_FALSE(f.finished());
 
-    s.step(0.0, 150.0, kDt);  // past 60 and 330 ft only
+    s.step(0.0, 150.0);  // past 60 and 330 ft only
     f = s.figures();
     EXPECT_NEAR(f.reaction, 10 * kDt, 1e-12);
     EXPECT_FALSE(std::isnan(f.et[TimeSlip::k330ft]));
@@ -84,13 +84,13 @@ TEST(TimeSlip, CarStoppingBeforeGoStartsAgainFromWhereItStands) {
     // count from 3, the launch is the step after GO.
     TimeSlip s;
     s.reset(0.0, 400.0);
-    s.step(0.0, 2.0, kDt);
-    s.step(2.0, 3.0, kDt);
-    s.step(3.0, 3.0, kDt);
+    s.step(0.0, 2.0);
+    s.step(2.0, 3.0);
+    s.step(3.0, 3.0);
     s.go();
-    s.step(3.0, 3.0, kDt);
+    s.step(3.0, 3.0);
     double z = 3.0;
-    for (int i = 0; i < 20; ++i, z += 1.0) s.step(z, z + 1.0, kDt);
+    for (int i = 0; i < 20; ++i, z += 1.0) s.step(z, z + 1.0);
     const CarFigures f = s.figures();
     EXPECT_NEAR(f.reaction, kDt, 1e-12);
     EXPECT_NEAR(f.et[TimeSlip::k60ft], 18.288 * kDt, 1e-9);
@@ -102,7 +102,7 @@ TEST(TimeSlip, UpshiftsAreKeptUntilTheLineAndBounded) {
     s.go();
     s.upshift(0, 1, 8500.0f, 1);
     s.upshift(1, 2, 7900.0f, 3);
-    s.step(0.0, 20.0, kDt);  // over the line
+    s.step(0.0, 20.0);  // over the line
     s.upshift(2, 3, 7000.0f, 2);
     ASSERT_EQ(s.shiftCount(), 2);
     EXPECT_EQ(s.shifts()[1].from, 1);
