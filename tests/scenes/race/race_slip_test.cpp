@@ -142,3 +142,47 @@ TEST(RaceSlip, EachRecordedRaceStoresTheSlipItsStepTraceGives) {
 }
 
 }  // namespace
+
+namespace {
+
+// A race left by the quit dialog before the line stores nothing, and the result screen
+// shows no slip, not even the one of the race before it.
+TEST(RaceSlip, QuitRaceStoresNothingAndShowsNoSlip) {
+    racetest::Race race;
+    ASSERT_TRUE(race.loaded);
+    race.shiftUpAt(5.0);
+    ASSERT_TRUE(race.h.runUntil(
+        [&] {
+            if (!race.player()) return true;
+            race.driveFrame();
+            return false;
+        },
+        60.0));
+    ASSERT_TRUE(race.h.runUntilScene("TROPHEY", 5.0));
+    race.h.runFrames(3);
+    ASSERT_EQ(RunStore::runCount(), 1);
+    ASSERT_NE(race.h.findControl("R/T"), nullptr) << "the finished race's slip";
+
+    // The next race, quit on its way.
+    const engine::GuiRecord* next = race.control("NEXT RACE");
+    ASSERT_NE(next, nullptr);
+    race.tap(next->rect);
+    ASSERT_TRUE(race.h.runUntil([&] { return race.player() != nullptr; }, 5.0));
+    race.t0 = engine::Time::timeExact();
+    race.shiftUpAt(5.0);
+    race.runTo(8.0);
+    ASSERT_GT(race.carZ(), 10.0f) << "under way";
+    race.key(engine::Key::Back);
+    race.h.runFrames(2);
+    const engine::GuiRecord* yes = race.control("YES");
+    ASSERT_NE(yes, nullptr);
+    race.tap(yes->rect);
+    ASSERT_TRUE(race.h.runUntilScene("TROPHEY", 5.0));
+    race.h.runFrames(3);
+    EXPECT_EQ(RunStore::runCount(), 1) << "only the finished race";
+    EXPECT_FALSE(RunStore::lastRun());
+    EXPECT_EQ(race.h.findControl("R/T"), nullptr) << "no slip on the result screen";
+    EXPECT_NE(race.h.findControl("RACE CANCELED"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The time slip on the result screen and the RECORDS screen: the slip's place and text sizes
+// at every screen size in both languages (text widths measured with the game's font), the
+// stars on new bests, the speed unit, and the way into and out of the records.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/prefs/pref_store.h"
+#include "progress/database_static.h"
+#include "progress/run_store.h"
+#include "screen_test_support.h"
+#include "screens/records_screen.h"
+#include "screens/win_scr.h"
+#include "texts/slip_texts.h"
+
+namespace screentest {
+namespace {
+
+// The game's font, to measure a text as the renderer lays it out.
+class Font {
+public:
+    Font() {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(in), {});
+        ok_ = !bytes_.empty() &&
+              stbtt_InitFont(&info_, reinterpret_cast<const unsigned char*>(bytes_.data()), 0) != 0;
+    }
+    bool ok() const { return ok_; }
+    float width(const std::string& text, int px) const {
+        const float scale = stbtt_ScaleForMappingEmToPixels(&info_, static_cast<float>(px));
+        float w = 0.0f;
+        for (std::size_t i = 0; i < text.size();) {
+            // UTF-8 to a code point.
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            int cp = n == 1 ? c : c & (0xFF >> (n + 1));
+            for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            i += static_cast<std::size_t>(n);
+            int advance = 0, bearing = 0;
+            stbtt_GetCodepointHMetrics(&info_, cp, &advance, &bearing);
+            w += static_cast<float>(advance) * scale;
+        }
+        return w;
+    }
+    float lineHeight(int px) const {
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&info_, &ascent, &descent, &gap);
+        return static_cast<float>(ascent - descent + gap) * stbtt_ScaleForMappingEmToPixels(&info_, static_cast<float>(px));
+    }
+
+private:
+    std::string bytes_;
+    stbtt_fontinfo info_{};
+    bool ok_ = false;
+};
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// A run with the longest texts a slip can hold: seven shifts far from the band, speeds of
+// three digits, and bests beaten everywhere.
+RunRecord LongestRun() {
+    RunRecord r;
+    r.track = "CITY";
+    r.winner = "PLAYER";
+    r.player.reaction = 0.222;
+    r.player.et = {1.962, 5.101, 8.013, 10.433, 12.968};
+    r.player.eighthKmh = 188.8;
+    r.player.trapKmh = 288.8;
+    r.oponent = r.player;
+    r.oponent.et[4] = 13.244;
+    r.oponent.trapKmh = 280.3;
+    for (int g = 0; g < 7; ++g) r.shifts.push_back({g, g + 1, g % 2 ? 8888.0f : 6111.0f, 1});
+    return r;
+}
+
+RunRecord SlowerRun() {
+    RunRecord r = LongestRun();
+    r.player.reaction = 0.5;
+    r.player.et = {2.5, 6.0, 9.0, 12.0, 15.0};
+    r.player.trapKmh = 150.0;
+    r.shifts.clear();
+    return r;
+}
+
+struct Size {
+    int w, h;
+};
+constexpr Size kSizes[] = {{800, 480}, {1024, 600}, {1280, 720}, {1920, 1080}, {720, 1280}};
+
+class SlipOnResult : public ScreenTest, public ::testing::WithParamInterface<std::tuple<Size, int>> {};
+
+TEST_P(SlipOnResult, TextsFitTheirCellsInTheFreeSpace) {
+    const auto [size, language] = GetParam();
+    auto h = Boot({.width = size.w, .height = size.h});
+    GUITekst::language = language;
+    engine::Prefs::setString("WINNER", "PLAYER");
+    RunStore::store(SlowerRun());
+    RunStore::store(LongestRun());
+    ASSERT_TRUE(h->loadScene("TROPHEY"));
+    h->runFrames(3);
+    auto* ws = h->world().findScript<win_scr>();
+    ASSERT_TRUE(ws && ws->slip.shown());
+    EXPECT_TRUE(ws->slip.anyNewBest());
+
+    const float W = static_cast<float>(size.w), H = static_cast<float>(size.h);
+    // The result screen's own controls, which the slip must leave alone.
+    std::vector<Rect> controls;
+    for (const GuiRecord& r : h->gui())
+        if (r.kind == GuiRecord::Kind::Button) controls.push_back(r.rect);
+    controls.push_back({0.0f, 0.0f, W, 0.15f * W});  // the outcome
+    ASSERT_EQ(controls.size(), 3u);
+
+    Font font;
+    ASSERT_TRUE(font.ok()) << "the DejaVu font is installed by scripts/install-deps";
+    int texts = 0, smallest = 1000;
+    for (const GuiRecord& r : h->gui()) {
+        const bool slipText = r.kind == GuiRecord::Kind::Label && r.rect.y > 0.15f * W - 1.0f && !r.text.empty();
+        const bool slipPanel = r.kind == GuiRecord::Kind::Box;
+        if (!slipText && !slipPanel) continue;
+        const Rect& b = r.rect;
+        EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.width <= W + 0.01f && b.y + b.height <= H + 0.01f)
+            << "'" << r.text << "' leaves the screen";
+        for (const Rect& c : controls) EXPECT_FALSE(Overlap(b, c)) << "'" << r.text << "' lies over a control";
+        if (!slipText) continue;
+        ++texts;
+        smallest = std::min(smallest, r.fontSize);
+        EXPECT_LE(font.width(r.text, r.fontSize), b.width + 0.5f) << "'" << r.text << "' is wider than its cell";
+        EXPECT_LE(font.lineHeight(r.fontSize), b.height + 0.5f) << "'" << r.text << "' is taller than its cell";
+    }
+    // Heading and ten figures in three columns, the shifts, the legend.
+    EXPECT_GE(texts, 11 + 10 * 2 + 7 * 4 + 2);
+    EXPECT_GE(smallest, 10) << "legible";
+    GUITekst::language = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, SlipOnResult,
+                         ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::Values(0, 1)));
+
+TEST_F(ScreenTest, SlipStarsOnlyTheFiguresThatBeatAnEarlierBestInTheGaugeUnit) {
+    struct Case {
+        const char* what;
+        bool earlier;   // a slower earlier run of the car and track is stored
+        bool kmh;
+        const char* trap;  // the player's trap speed as shown
+    } cases[] = {
+        {"first race: nothing to beat", false, true, "288.8 km/h"},
+        {"beats the earlier run", true, true, "288.8 km/h"},
+        {"MPH by the read-out's factor", true, false, "180.5 MPH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto h = Boot();
+        DatabaseStatic::SetGaugeKMH(c.kmh);
+        engine::Prefs::setString("WINNER", "PLAYER");
+        if (c.earlier) RunStore::store(SlowerRun());
+        RunRecord run = LongestRun();
+        run.player.et[0] = 3.0;  // a slower 60 ft than the earlier run's 2.5
+        RunStore::store(run);
+        ASSERT_TRUE(h->loadScene("TROPHEY"));
+        h->runFrames(3);
+        auto* ws = h->world().findScript<win_scr>();
+        ASSERT_TRUE(ws && ws->slip.shown());
+        EXPECT_EQ(ws->slip.newBestEt(), c.earlier);
+        EXPECT_EQ(ws->slip.newBestTotal(), c.earlier);
+        EXPECT_EQ(ws->slip.newBestTrap(), c.earlier);
+        EXPECT_FALSE(ws->slip.newBest60());
+        EXPECT_EQ(h->findControl("\u2605 NEW BEST") != nullptr, c.earlier);
+        EXPECT_NE(h->findControl(c.trap), nullptr) << c.trap;
+        EXPECT_NE(h->findControl("12.968"), nullptr);
+        EXPECT_NE(h->findControl("+0.276 s"), nullptr) << "the margin from the player's side";
+    }
+}
+
+TEST_F(ScreenTest, RecordsOpenFromBesideLeaderboardAndLeadBack) {
+    auto h = Boot();
+    RunStore::store(SlowerRun());
+    RunRecord lost = LongestRun();
+    lost.winner = "OPONENT";
+    RunStore::store(lost);
+    ASSERT_TRUE(h->loadScene("SETTINGS"));
+    h->runFrames(3);
+    const GuiRecord* board = h->findControl("LEADERBOARD", GuiRecord::Kind::Button);
+    const GuiRecord* records = h->findControl("RECORDS", GuiRecord::Kind::Button);
+    ASSERT_TRUE(board && records);
+    EXPECT_FLOAT_EQ(records->rect.y, board->rect.y) << "in the LEADERBOARD row";
+    EXPECT_FLOAT_EQ(records->rect.height, board->rect.height);
+    EXPECT_GE(records->rect.x, board->rect.x + board->rect.width) << "beside it, not over it";
+    EXPECT_LE(records->rect.x + records->rect.width, 1280.0f);
+
+    h->tap(records->rect.center());
+    ASSERT_TRUE(h->runUntilScene("RECORDS", 2.0));
+    h->runFrames(3);
+    auto* screen = h->world().findScript<RecordsScreen>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->rows().size(), 2u) << "the heading and car 0 in the city";
+    const RecordsScreen::Row& row = screen->rows()[1];
+    EXPECT_EQ(row[1], "CITY");
+    EXPECT_EQ(row[2], "12.968");  // best ET
+    EXPECT_EQ(row[3], "13.190");  // best R/T + ET
+    EXPECT_EQ(row[4], "1.962");   // best 60 ft
+    EXPECT_EQ(row[5], "288.8");   // best trap speed
+    EXPECT_EQ(row[6], "2");
+    EXPECT_EQ(row[7], "1");
+    EXPECT_NE(h->findControl("12.968", GuiRecord::Kind::Label), nullptr);
+
+    // BACK returns to the settings; so does the back key.
+    const GuiRecord* back = h->findControl("BACK", GuiRecord::Kind::Button);
+    ASSERT_NE(back, nullptr);
+    h->tap(back->rect.center());
+    ASSERT_TRUE(h->runUntilScene("SETTINGS", 2.0));
+    h->runFrames(3);
+    h->tap(h->findControl("RECORDS", GuiRecord::Kind::Button)->rect.center());
+    ASSERT_TRUE(h->runUntilScene("RECORDS", 2.0));
+    h->runFrames(2);
+    h->pressKey(engine::Key::Back);
+    ASSERT_TRUE(h->runUntilScene("SETTINGS", 2.0));
+}
+
+TEST_F(ScreenTest, RecordsWithoutRacesSaySo) {
+    auto h = Boot();
+    ASSERT_TRUE(h->loadScene("RECORDS"));
+    h->runFrames(3);
+    EXPECT_NE(h->findControl(SlipTexts::get(SlipTexts::NoRaces), GuiRecord::Kind::Label), nullptr);
+}
+
+}  // namespace
+}  // namespace screentest
