@@ -1,6 +1,8 @@
 // The progress store's hot operations on a real on-disk store: one installation on a
-// tuned car, reading the unlocked items, and the colour prize (eight unlocks in a row).
+// tuned car, reading the unlocked items, the colour prize (eight unlocks in a row) and
+// storing a finished race.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "progress/encode_decode.h"
 #include "progress/items.h"
 #include "progress/prizes.h"
+#include "progress/run_store.h"
 
 namespace {
 
@@ -108,6 +111,39 @@ void BM_Encode28(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(EncodeDecode::ObjectToString(items));
 }
 BENCHMARK(BM_Encode28)->Unit(benchmark::kMicrosecond);
+
+// Storing a finished race on the real on-disk store: the run, its counts, the "race just
+// finished" mark and the pruning. The goal is one committed transaction per run: SQLite's
+// commit hook counts them on the store's connection.
+void BM_StoreRun(benchmark::State& state) {
+    TempStore store;
+    static long commits = 0;
+    commits = 0;
+    engine::Prefs::withDatabase([](sqlite3* db) {
+        sqlite3_commit_hook(db, [](void*) { return ++commits, 0; }, nullptr);
+        return true;
+    });
+    RunRecord run;
+    run.track = "CITY";
+    run.winner = "PLAYER";
+    run.player.reaction = 0.22;
+    run.player.et = {1.96, 5.10, 8.01, 10.43, 12.97};
+    run.player.trapKmh = 184.9;
+    run.shifts = {{0, 1, 8400.0f, 1}, {1, 2, 7912.0f, 3}, {2, 3, 7836.0f, 3}};
+    RunStore::store(run);  // the tables are made with the first run
+    commits = 0;
+    long runs = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RunStore::store(run));
+        ++runs;
+    }
+    state.counters["commits_per_run"] = static_cast<double>(commits) / static_cast<double>(runs);
+    engine::Prefs::withDatabase([](sqlite3* db) {
+        sqlite3_commit_hook(db, nullptr, nullptr);
+        return true;
+    });
+}
+BENCHMARK(BM_StoreRun)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
