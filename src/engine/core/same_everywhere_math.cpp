@@ -1,7 +1,6 @@
 #include "engine/core/same_everywhere_math.h"
 
 #include <cmath>
-#include <limits>
 
 namespace engine {
 
@@ -44,24 +43,18 @@ double cosSeries(double r) {
 }  // namespace
 
 SinCos sinCos(float radians) {
-    if (!std::isfinite(radians)) {
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        return {nan, nan};
-    }
     // The angle as k quarter turns plus a remainder within an eighth of a turn of zero.
     const double x = radians;
     const double k = std::floor(x * kTwoOverPi + 0.5);
     const double r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
     const double s = sinSeries(r), c = cosSeries(r);
-    // k mod 4, also for negative k (fmod of a whole number is exact).
-    int quarter = static_cast<int>(std::fmod(k, 4.0));
-    if (quarter < 0) quarter += 4;
-    switch (quarter) {
-        case 0: return {static_cast<float>(s), static_cast<float>(c)};
-        case 1: return {static_cast<float>(c), static_cast<float>(-s)};
-        case 2: return {static_cast<float>(-s), static_cast<float>(-c)};
-        default: return {static_cast<float>(-c), static_cast<float>(s)};
-    }
+    // k mod 4 in 0..3, also for negative k, all exact; NaN (from an infinite or NaN angle)
+    // matches no quarter and comes out as NaN.
+    const double quarter = k - 4.0 * std::floor(k * 0.25);
+    if (quarter == 0.0) return {static_cast<float>(s), static_cast<float>(c)};
+    if (quarter == 1.0) return {static_cast<float>(c), static_cast<float>(-s)};
+    if (quarter == 2.0) return {static_cast<float>(-s), static_cast<float>(-c)};
+    return {static_cast<float>(-c), static_cast<float>(s)};
 }
 
 }  // namespace engine

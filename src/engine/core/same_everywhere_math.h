@@ -21,7 +21,7 @@ struct SinCos {
 };
 
 // Sine and cosine of `radians`, within one unit in the last place of the exact value for
-// angles of up to about a million radians; NaN for infinite or NaN angles.
+// angles of up to about a million radians; NaN for an infinite or NaN angle.
 SinCos sinCos(float radians);
 
 }  // namespace engine

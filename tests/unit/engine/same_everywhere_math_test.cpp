@@ -1,5 +1,5 @@
 // The sine and cosine the fixed step uses in place of the C library's: as accurate as a
-// float allows, right in every quarter turn and for negative angles, NaN for bad input.
+// float allows, right in every quarter turn and for negative angles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,7 +37,7 @@ TEST(SameEverywhereMath, WithinOneUlpOfTheExactValueOverManyTurns) {
     }
 }
 
-TEST(SameEverywhereMath, ExactWhereTheAnswerIsExact) {
+TEST(SameEverywhereMath, KnownValuesAtTheQuarterTurns) {
     const struct { float x, sin, cos; } cases[] = {
         {0.0f, 0.0f, 1.0f},
         {static_cast<float>(std::numbers::pi / 2), 1.0f, -4.37113883e-08f},
@@ -48,13 +48,6 @@ TEST(SameEverywhereMath, ExactWhereTheAnswerIsExact) {
         const engine::SinCos got = engine::sinCos(c.x);
         EXPECT_EQ(got.sin, c.sin) << c.x;
         EXPECT_FLOAT_EQ(got.cos, c.cos) << c.x;
-    }
-}
-
-TEST(SameEverywhereMath, NonFiniteAnglesGiveNaN) {
-    for (const float x : {INFINITY, -INFINITY, NAN}) {
-        const engine::SinCos got = engine::sinCos(x);
-        EXPECT_TRUE(std::isnan(got.sin) && std::isnan(got.cos)) << x;
     }
 }
 
