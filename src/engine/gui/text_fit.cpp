@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,11 +40,7 @@ const Face& load(std::string_view font, bool bold) {
     auto f = std::make_unique<Face>();
     std::string file = Resources::resolve(key, ".ttf");
     if (file.empty() && bold) file = Resources::resolve(font, ".ttf");  // the drawer falls back the same way
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!file.empty() && in) {
-        f->data.resize(static_cast<std::size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(f->data.data()), static_cast<std::streamsize>(f->data.size()));
+    if (!file.empty() && Resources::readFile(file, f->data)) {
         const int offset = f->data.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->data.data(), 0) : -1;
         f->ok = offset >= 0 && stbtt_InitFont(&f->info, f->data.data(), offset);
     }
