@@ -21,9 +21,13 @@ std::string printf1(const char* format, double v) {
 
 std::string time(double seconds) { return std::isnan(seconds) ? kNone : printf1("%.3f", seconds); }
 
+std::string speedFigure(double kmh, bool gaugeKmh) {
+    return std::isnan(kmh) ? kNone : printf1("%.1f", gaugeKmh ? kmh : kmh / kMphFactor);
+}
+
 std::string speed(double kmh, bool gaugeKmh) {
     if (std::isnan(kmh)) return kNone;
-    return printf1("%.1f ", gaugeKmh ? kmh : kmh / kMphFactor) + (gaugeKmh ? GUITekst::kmh() : GUITekst::MPH());
+    return speedFigure(kmh, gaugeKmh) + " " + (gaugeKmh ? GUITekst::kmh() : GUITekst::MPH());
 }
 
 std::string margin(double seconds) { return std::isnan(seconds) ? kNone : printf1("%+.3f s", seconds); }

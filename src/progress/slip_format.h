@@ -11,6 +11,7 @@ namespace slipFormat {
 
 std::string time(double seconds);                  // "12.345", "—"
 std::string speed(double kmh, bool gaugeKmh);      // "164.3 km/h", "102.7 MPH", "—"
+std::string speedFigure(double kmh, bool gaugeKmh); // the same without the unit: "164.3"
 std::string margin(double seconds);                // "+0.123 s", "-0.456 s", "—"
 // How far an engine speed is from the perfect band (whole rpm 7800 to 8199, where an upshift
 // rates perfect): negative below it, positive above, 0 inside.

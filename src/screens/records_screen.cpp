@@ -18,24 +18,13 @@ namespace {
 // Share of the table's width per column.
 constexpr float kWidths[RecordsScreen::kColumns] = {0.17f, 0.11f, 0.12f, 0.13f, 0.11f, 0.14f, 0.11f, 0.11f};
 constexpr float kRowPerWidth = 0.045f;  // row height as a share of the screen width
-
-engine::Style plain(const engine::Style& from) {
-    engine::Style s = from;
-    s.normal.background = s.hover.background = s.active.background = nullptr;
-    s.hover.textColor = s.active.textColor = s.normal.textColor;
-    s.padding = {};
-    s.border = {};
-    s.wordWrap = false;
-    s.alignment = engine::TextAnchor::MiddleCenter;
-    return s;
-}
 }  // namespace
 
 void RecordsScreen::start() {
     using T = SlipTexts;
     skin_ = screens::LoadSkin("settings/skin");
     background_ = screens::LoadTexture("settings/background");
-    cell_ = plain(skin_->custom(4));
+    cell_ = screens::PlainTextStyle(skin_->custom(4), engine::TextAnchor::MiddleCenter);
     heading_ = cell_;
     heading_.normal.textColor = {1.0f, 0.82f, 0.25f, 1.0f};
 
@@ -44,13 +33,9 @@ void RecordsScreen::start() {
     rows_.push_back({T::get(T::Car), T::get(T::Track), T::get(T::Et), T::get(T::Total), T::get(T::Ft60),
                      std::string(T::get(T::Trap)) + " " + unit, T::get(T::Races), T::get(T::Wins)});
     for (const RunBests& b : RunStore::allBests()) {
-        const std::string trap = std::isnan(b.trapKmh) ? slipFormat::time(NAN) : [&] {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.1f", kmh ? b.trapKmh : b.trapKmh / 1.6);
-            return std::string(buf);
-        }();
         rows_.push_back({CarInfoTekst::carName(b.car), b.track, slipFormat::time(b.et), slipFormat::time(b.total),
-                         slipFormat::time(b.et60), trap, std::to_string(b.races), std::to_string(b.wins)});
+                         slipFormat::time(b.et60), slipFormat::speedFigure(b.trapKmh, kmh), std::to_string(b.races),
+                         std::to_string(b.wins)});
     }
     title_ = T::get(T::Records);
     empty_ = T::get(T::NoRaces);

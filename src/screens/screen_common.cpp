@@ -19,6 +19,17 @@ std::shared_ptr<engine::Texture> LoadTexture(std::string_view path) {
 float ScreenW() { return static_cast<float>(engine::Screen::width()); }
 float ScreenH() { return static_cast<float>(engine::Screen::height()); }
 
+engine::Style PlainTextStyle(const engine::Style& from, engine::TextAnchor alignment) {
+    engine::Style s = from;
+    s.normal.background = s.hover.background = s.active.background = nullptr;
+    s.hover.textColor = s.active.textColor = s.normal.textColor;
+    s.padding = {};
+    s.border = {};
+    s.wordWrap = false;
+    s.alignment = alignment;
+    return s;
+}
+
 void SetFontSize(engine::Style& style, float fraction, float W) {
     style.fontSize = static_cast<int>(fraction * W);
 }

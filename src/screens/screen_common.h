@@ -23,6 +23,9 @@ std::shared_ptr<engine::Texture> LoadTexture(std::string_view path);
 float ScreenW();
 float ScreenH();
 
+// A copy of `from` for plain text: no picture, border or padding, one line, `alignment`.
+engine::Style PlainTextStyle(const engine::Style& from, engine::TextAnchor alignment);
+
 // Sets the style's font size to `fraction` x W, truncated toward zero.
 void SetFontSize(engine::Style& style, float fraction, float W);
 

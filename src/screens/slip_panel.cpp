@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "progress/slip_format.h"
+#include "screens/screen_common.h"
 #include "texts/slip_texts.h"
 
 namespace screens {
@@ -43,17 +44,6 @@ float emsPerWidth(const Rows& rows, const float* widths, int columns) {
         for (int c = 0; c < columns; ++c)
             need = std::max(need, ems(row[static_cast<std::size_t>(c)]) / widths[c]);
     return need;
-}
-
-engine::Style plain(const engine::Style& from, engine::TextAnchor alignment) {
-    engine::Style s = from;
-    s.normal.background = s.hover.background = s.active.background = nullptr;
-    s.hover.textColor = s.active.textColor = s.normal.textColor;
-    s.padding = {};
-    s.border = {};
-    s.wordWrap = false;
-    s.alignment = alignment;
-    return s;
 }
 
 bool beats(double now, double best, bool lowerIsBetter) {
@@ -122,9 +112,9 @@ void SlipPanel::set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh
     legend_ = anyNewBest() ? std::string(kStar) + " " + T::get(T::NewBest) : std::string();
 
     panel_ = panel;
-    left_ = plain(text, engine::TextAnchor::MiddleLeft);
-    right_ = plain(text, engine::TextAnchor::MiddleRight);
-    centre_ = plain(text, engine::TextAnchor::MiddleCenter);
+    left_ = PlainTextStyle(text, engine::TextAnchor::MiddleLeft);
+    right_ = PlainTextStyle(text, engine::TextAnchor::MiddleRight);
+    centre_ = PlainTextStyle(text, engine::TextAnchor::MiddleCenter);
     // What the widest texts need, for the font size in draw().
     figureEms_ = emsPerWidth(figures_, kFigureWidths, kFigureColumns);
     const std::array<std::string, 1> single[] = {{shiftsHeading_}, {legend_}};
