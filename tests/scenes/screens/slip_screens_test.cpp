@@ -222,6 +222,43 @@ TEST_F(ScreenTest, RecordsOpenFromBesideLeaderboardAndLeadBack) {
     ASSERT_TRUE(h->runUntilScene("SETTINGS", 2.0));
 }
 
+TEST_F(ScreenTest, RecordsScrollUnderADragToTheirLastRow) {
+    auto h = Boot();
+    // Every car on every track: 33 rows, more than the view holds.
+    for (int car = 0; car < 11; ++car)
+        for (const char* track : {"CANAL", "CITY", "TUNEL"}) {
+            RunRecord r = LongestRun();
+            r.car = car;
+            r.track = track;
+            RunStore::store(r);
+        }
+    ASSERT_TRUE(h->loadScene("RECORDS"));
+    h->runFrames(3);
+    auto* screen = h->world().findScript<RecordsScreen>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->rows().size(), 34u);
+    auto lastRow = [&] {
+        const GuiRecord* r = nullptr;
+        for (const GuiRecord& c : h->gui())
+            if (c.kind == GuiRecord::Kind::Label && c.text == "TUNEL") r = &c;
+        return r;
+    };
+    ASSERT_NE(lastRow(), nullptr);
+    EXPECT_FALSE(lastRow()->visible()) << "the last row starts below the view";
+    auto& p = h->platform();
+    p.touchDown({640, 500});
+    h->runFrames(1);
+    for (int k = 1; k <= 60; ++k) {
+        p.touchMove({640.0f, 500.0f - 30.0f * static_cast<float>(k)});
+        h->runFrames(1);
+    }
+    p.touchUp();
+    h->runFrames(1);
+    ASSERT_NE(lastRow(), nullptr);
+    EXPECT_TRUE(lastRow()->visible()) << "a drag brings it into the view";
+    EXPECT_EQ(h->world().activeSceneName(), "RECORDS") << "a drag is not a press";
+}
+
 TEST_F(ScreenTest, RecordsWithoutRacesSaySo) {
     auto h = Boot();
     ASSERT_TRUE(h->loadScene("RECORDS"));
