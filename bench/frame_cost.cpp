@@ -289,16 +289,6 @@ int main(int argc, char** argv) {
         renderer->screenshot(pictures + "/reference.png");  // reads whatever was drawn last
         platform->present();
     }
-    if (std::getenv("FRAME_COST_DUMP")) {
-        engine::gles3::SceneCollector collector;
-        engine::gles3::SceneView v;
-        collector.collect(game.world(), v);
-        for (const auto& c : v.cameras) std::printf("camera at %.1f %.1f %.1f mirror %d viewport %.2f %.2f %.2f %.2f far %.0f\n", c.position.x, c.position.y, c.position.z, c.mirror, c.viewport.x, c.viewport.y, c.viewport.z, c.viewport.w, c.farClip);
-        for (const auto& it : v.items) {
-            const auto& sm = it.mesh->submeshes[static_cast<std::size_t>(it.submesh)];
-            std::printf("item %-40s sub %d tris %6zu verts %6zu at %7.1f %7.1f %7.1f tex %s blend %d\n", "mesh", it.submesh, sm.size() / 3, it.mesh->vertices.size(), it.model[3][0], it.model[3][1], it.model[3][2], it.material && it.material->texture ? it.material->texture->path.c_str() : "-", it.material ? static_cast<int>(it.material->blend) : -1);
-        }
-    }
     if (!breakdown) return 0;
 
     // The world stands still from here: the same frame drawn with passes left out.
@@ -363,7 +353,7 @@ int main(int argc, char** argv) {
     const Row rows[] = {
         {"sky", static_cast<unsigned>(Pass::Sky), true},
         {"scenery (opaque, no cars)", 0, false},
-        {"cars (both, all passes)", 0, false},
+        {"cars (both, with their smoke)", 0, false},
         {"tyre marks", static_cast<unsigned>(Pass::Marks), true},
         {"blended (glass, decals, gloss)", static_cast<unsigned>(Pass::Blended), true},
         {"particles", static_cast<unsigned>(Pass::Particles), true},
