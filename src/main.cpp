@@ -135,7 +135,14 @@ int main(int argc, char** argv) {
     Engine engine(std::move(platform), std::move(renderer), std::move(audio), config);
     if (engine.world().activeSceneName() != cl.scene) Log::error("Start: the scene " + cl.scene + " did not load");
 
-    if (!cl.screenshotDir.empty()) fs::create_directories(cl.screenshotDir);
+    bool screenshots = true;
+    if (!cl.screenshotDir.empty()) {
+        if (const std::string why = prepareScreenshotDir(cl.screenshotDir); !why.empty()) {
+            std::fprintf(stderr, "dragrace: %s\n", why.c_str());
+            Log::warning(why);
+            screenshots = false;
+        }
+    }
     std::unique_ptr<GuiProbe> probe = cl.probeFile.empty() ? nullptr : std::make_unique<GuiProbe>(cl.probeFile);
     std::string shownScene;
     int sceneFrames = 0, screenshotCount = 0, f12Count = 0;
@@ -153,7 +160,7 @@ int main(int argc, char** argv) {
         if (sdl) sdl->setTitle(GUITekst::brindoracing());
         // The first complete frame of a scene: its scripts have run and drawn one repaint pass.
         if (sceneFrames == 2) {
-            if (!cl.screenshotDir.empty() && gles) {
+            if (!cl.screenshotDir.empty() && screenshots && gles) {
                 char name[128];
                 std::snprintf(name, sizeof name, "%02d_%s.png", ++screenshotCount, scene.c_str());
                 const std::string path = (fs::path(cl.screenshotDir) / name).string();
@@ -162,7 +169,7 @@ int main(int argc, char** argv) {
             if (scene == "SHOWROOM" && coldStart < 0)
                 coldStart = std::chrono::duration<double>(Clock::now() - started).count();
         }
-        if (gles && e.platform().keyWentDown(Key::F12)) {
+        if (gles && screenshots && e.platform().keyWentDown(Key::F12)) {
             const std::string dir = cl.screenshotDir.empty() ? dataFolder : cl.screenshotDir;
             char name[64];
             std::snprintf(name, sizeof name, "screenshot-%s-%03d.png", timestamp().c_str(), ++f12Count);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/platform/sdl/command_line.h"
@@ -67,6 +68,41 @@ TEST(CommandLineFlags, ResetMovesTheStoreAndItsJournalAside) {
     EXPECT_TRUE(fs::exists(moved));
     EXPECT_TRUE(fs::exists(moved + "-wal"));  // SQLite still finds the journal beside it
     EXPECT_EQ(engine::moveStoreAside(db, "again"), "");  // nothing left to move
+
+    // Two resets within one second: the second backup gets a name of its own.
+    for (const char* expected : {".reset-20261223-120000-2", ".reset-20261223-120000-3"}) {
+        std::ofstream(db) << "fresh";
+        EXPECT_EQ(engine::moveStoreAside(db, "20261223-120000"), db + expected);
+    }
+    std::ifstream first(moved);
+    std::string content;
+    first >> content;
+    EXPECT_EQ(content, "db");  // the backup of the real store is still the real store
+    fs::remove_all(dir);
+}
+
+TEST(CommandLineFlags, StoreAndScreenshotPathsOfTheWrongKindAreRefused) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("dragrace-paths-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "fifo").string(), file = (dir / "file").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(file) << "x";
+    struct Case {
+        std::string store;
+        const char* said;  // empty: accepted
+    } stores[] = {{fifo, "is a FIFO"}, {dir.string(), "is a folder"}, {file, ""}, {(dir / "new.db").string(), ""}};
+    for (const Case& c : stores) {
+        SCOPED_TRACE(c.store);
+        CommandLine cl;
+        std::string error;
+        EXPECT_EQ(parseCommandLine({"--store", c.store}, cl, error), *c.said == 0);
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    }
+    EXPECT_NE(engine::prepareScreenshotDir(file).find("not a folder"), std::string::npos);
+    EXPECT_NE(engine::prepareScreenshotDir(file + "/below").find("cannot be made"), std::string::npos);
+    EXPECT_EQ(engine::prepareScreenshotDir((dir / "shots/deeper").string()), "");
+    EXPECT_TRUE(fs::is_directory(dir / "shots/deeper"));
     fs::remove_all(dir);
 }
 

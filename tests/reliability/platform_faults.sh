@@ -2,7 +2,9 @@
 # The real `dragrace` binary where the machine lets it down:
 #   no sound device      -> it plays silently and says so in one line;
 #   no display           -> it does not start, and says clearly why;
-#   read-only data folder -> it plays without saving and says so once.
+#   read-only data folder -> it plays without saving and says so once;
+#   --store naming a FIFO  -> refused at once, clearly;
+#   --screenshot-dir naming a file -> said, and play goes on without screenshots.
 # Usage: platform_faults.sh PATH/TO/dragrace
 # Each case prints one line; the script exits 1 at the first broken promise.
 set -uo pipefail
@@ -53,3 +55,26 @@ lines=$(grep -c 'memory only' "$log")
 [ "$lines" -eq 1 ] || fail "read-only data folder: $lines lines about keeping progress in memory (want 1): $(cat "$log")"
 [ -z "$(ls -A "$data")" ] || fail "read-only data folder: files appeared in it"
 echo "read-only data folder: plays without saving, one line: $(grep 'memory only' "$log" | head -1)"
+
+# 4. --store naming a FIFO: refused at once with a clear message (opening it would wait for ever).
+mkfifo "$work/store.fifo"
+out="$work/fifo.out"
+timeout 20 "$game" --headless --frames 5 --store "$work/store.fifo" >"$out" 2>&1
+rc=$?
+[ $rc -ne 124 ] || fail "--store FIFO: still waiting after 20 s"
+[ $rc -eq 2 ] || fail "--store FIFO: exit status $rc (want 2): $(cat "$out")"
+grep -q 'is a FIFO, not a store file' "$out" || fail "--store FIFO: no clear message: $(cat "$out")"
+echo "--store FIFO: refused, says: $(head -1 "$out")"
+
+# 5. --screenshot-dir naming a file: said once, and the game plays on without screenshots.
+: >"$work/not-a-folder"
+out="$work/shotfile.out"
+SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 \
+  "$game" --frames 200 --no-pacing --store "$work/shots.db" --log "$work/shots.log" --report \
+  --screenshot-dir "$work/not-a-folder" >"$out" 2>&1
+rc=$?
+[ $rc -eq 0 ] || fail "--screenshot-dir file: exit status $rc: $(tail -3 "$out")"
+grep -q 'not a folder; playing on without screenshots' "$out" || fail "--screenshot-dir file: no clear message"
+grep -q 'cold start to first SHOWROOM frame' "$out" || fail "--screenshot-dir file: the showroom was not reached"
+[ ! -s "$work/not-a-folder" ] || fail "--screenshot-dir file: the file was written to"
+echo "--screenshot-dir file: plays on, says: $(grep 'not a folder' "$out" | head -1)"

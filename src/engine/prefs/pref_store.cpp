@@ -178,10 +178,8 @@ PrefStore::PrefStore(const std::string& path) : impl_(std::make_unique<Impl>()),
     Impl& m = *impl_;
 
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
-        // Opening a FIFO would wait for ever; a device or folder is no store either.
-        m.memoryOnly(path, std::string("it is ") + kindName(st.type()) + ", not a store file", Saving::No);
+    if (const std::string what = notAStoreFile(path); !what.empty()) {
+        m.memoryOnly(path, "it is " + what + ", not a store file", Saving::No);
         return;
     }
     fs::path parent = fs::path(path).parent_path();
@@ -385,6 +383,13 @@ bool PrefStore::withDatabase(const std::function<bool(sqlite3* db)>& work) {
     if (!ok) m.file.exec("ROLLBACK TO extra_work");
     m.file.exec("RELEASE extra_work");
     return ok;
+}
+
+std::string PrefStore::notAStoreFile(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st) || fs::is_regular_file(st)) return {};
+    return kindName(st.type());
 }
 
 void PrefStore::declareTable(std::string_view name, std::string_view createSql) {

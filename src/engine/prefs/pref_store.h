@@ -112,6 +112,10 @@ public:
     // opening; a store opened earlier does not know the table. Same name again: replaced.
     static void declareTable(std::string_view name, std::string_view createSql);
 
+    // What `path` is when it exists and is not a regular file ("a FIFO", "a folder", ...),
+    // else empty. Such a path is never opened: a FIFO would block the open for ever.
+    static std::string notAStoreFile(const std::string& path);
+
     // Told of every set or delete of any store, on the writing thread, before the write and
     // again once it is committed (just before the call returns); empty to stop. For tests
     // that check what survives a crash: whatever was seen done must be there after a restart.

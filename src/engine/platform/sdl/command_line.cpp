@@ -3,6 +3,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include "engine/prefs/pref_store.h"
+
 namespace engine {
 
 namespace {
@@ -56,6 +58,10 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.help = true;
         } else if (a == "--store") {
             if (!value(out.store)) return false;
+            if (const std::string what = PrefStore::notAStoreFile(out.store); !what.empty()) {
+                error = "--store " + out.store + " is " + what + ", not a store file";
+                return false;
+            }
         } else if (a == "--lang") {
             if (!value(v)) return false;
             if (v == "en" || v == "hr") out.language = v;
@@ -107,7 +113,10 @@ std::string moveStoreAside(const std::string& path, const std::string& stamp) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec)) return "";
-    const std::string target = path + ".reset-" + stamp;
+    // Never over an earlier backup (two resets within one second share the stamp).
+    std::string target = path + ".reset-" + stamp;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+        target = path + ".reset-" + stamp + "-" + std::to_string(n);
     fs::rename(path, target, ec);
     if (ec) return "";
     // SQLite finds a database's journal by name: keep them beside the moved file.
@@ -115,6 +124,17 @@ std::string moveStoreAside(const std::string& path, const std::string& stamp) {
         if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, target + suffix, ec);
     }
     return target;
+}
+
+std::string prepareScreenshotDir(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+        return "--screenshot-dir " + dir + " is not a folder; playing on without screenshots";
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir, ec))
+        return "--screenshot-dir " + dir + " cannot be made (" + ec.message() + "); playing on without screenshots";
+    return {};
 }
 
 }  // namespace engine

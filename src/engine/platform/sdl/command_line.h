@@ -27,8 +27,13 @@ struct CommandLine {
 bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
 std::string usageText();
 
-// Moves a store file and its SQLite companions (-wal, -shm) aside with a timestamp suffix;
-// returns the new path of the main file, or "" when there was nothing to move.
+// Moves a store file and its SQLite companions (-wal, -shm) aside with a timestamp suffix
+// (and -2, -3, ... when that name is taken); returns the new path of the main file, or ""
+// when there was nothing to move.
 std::string moveStoreAside(const std::string& path, const std::string& stamp);
+
+// Makes the screenshot folder when it is missing. Empty when it is ready, else the reason it
+// cannot be used (for the log and the terminal; the game plays on without screenshots).
+std::string prepareScreenshotDir(const std::string& dir);
 
 }  // namespace engine
