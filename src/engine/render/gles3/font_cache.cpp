@@ -1,11 +1,14 @@
 #include "engine/render/gles3/font_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include <stb_truetype.h>
 
 #include "engine/core/log.h"
+#include "engine/render/gles3/builtin_face.h"
+#include "engine/resources/font_check.h"
 #include "engine/resources/resources.h"
 
 namespace engine::gles3 {
@@ -30,9 +33,13 @@ bool FontCache::load(const std::string& file) {
         impl_->data.clear();
         return false;
     }
-    const int offset = stbtt_GetFontOffsetForIndex(impl_->data.data(), 0);
-    if (impl_->data.size() < 12 || offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset)) {
-        Log::error("Renderer: not a TrueType font: " + file);
+    // Checked whole before stb_truetype reads a byte of it: it trusts every offset inside.
+    std::string why;
+    if (!checkTrueType(impl_->data.data(), impl_->data.size(), why) ||
+        !stbtt_InitFont(&impl_->info, impl_->data.data(), 0)) {
+        Log::error("Renderer: font file " + file + " cannot be used (" + (why.empty() ? "not a TrueType font" : why) +
+                   ")");
+        impl_->data.clear();
         impl_->ok = false;
         return false;
     }
@@ -82,13 +89,11 @@ const FontCache::Glyph& FontCache::glyph(char32_t cp, int px) {
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
-    if (!impl_->ok) {
-        g.advance = px * 0.5f;
-        return glyphs_.emplace(key, g).first->second;
-    }
+    if (!impl_->ok) return glyphs_.emplace(key, builtin(cp, px)).first->second;
     const float scale = impl_->scale(px);
     int index = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp));
     if (index == 0 && cp != U' ') index = stbtt_FindGlyphIndex(&impl_->info, 0xFFFD);
+    if (index < 0 || index >= impl_->info.numGlyphs) index = 0;  // a character map naming no glyph
     int advance = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&impl_->info, index, &advance, &lsb);
     g.advance = advance * scale;
@@ -108,6 +113,28 @@ const FontCache::Glyph& FontCache::glyph(char32_t cp, int px) {
         g.u0 = ax * inv, g.v0 = ay * inv, g.u1 = (ax + w) * inv, g.v1 = (ay + h) * inv;
     }
     return glyphs_.emplace(key, g).first->second;
+}
+
+// A glyph of the built-in face, its 5x7 cells scaled to the size (capitals 0.78 of it high).
+FontCache::Glyph FontCache::builtin(char32_t cp, int px) {
+    Glyph g;
+    const int unit = std::max(1, static_cast<int>(std::lround(px / 9.0f)));
+    g.advance = static_cast<float>((kBuiltinColumns + 1) * unit);
+    const BuiltinGlyph& b = builtinGlyph(cp);
+    const int w = kBuiltinColumns * unit, h = kBuiltinRows * unit;
+    int page, ax, ay;
+    if (cp == U' ' || !place(w, h, page, ax, ay)) return g;
+    Page& p = pages_[page];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (b.rows[y / unit][x / unit] == '#')
+                p.pixels[static_cast<std::size_t>(ay + y) * kPageSize + static_cast<std::size_t>(ax + x)] = 255;
+    p.dirty = true;
+    g.page = page;
+    g.x0 = 0, g.y0 = static_cast<float>(-h), g.x1 = static_cast<float>(w), g.y1 = 0;
+    const float inv = 1.0f / kPageSize;
+    g.u0 = ax * inv, g.v0 = ay * inv, g.u1 = (ax + w) * inv, g.v1 = (ay + h) * inv;
+    return g;
 }
 
 GLuint FontCache::pageTexture(int page) {

@@ -23,7 +23,8 @@ public:
 
     FontCache();
     ~FontCache();
-    // Reads a .ttf file; false (one log line) when it cannot be read or is not a font.
+    // Reads a .ttf file; false (one log line) when it cannot be read or is not a usable font.
+    // Without a font the built-in face (builtin_face.h) draws the text.
     bool load(const std::string& file);
     bool loaded() const;
     const Glyph& glyph(char32_t codepoint, int pixelSize);
@@ -36,6 +37,7 @@ public:
 
 private:
     struct Impl;
+    Glyph builtin(char32_t cp, int pixelSize);
     struct Page {
         std::vector<unsigned char> pixels;
         GLuint texture = 0;

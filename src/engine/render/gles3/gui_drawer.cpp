@@ -104,9 +104,12 @@ void GuiDrawer::draw(const std::vector<GuiRecord>& records, const std::string& f
     height_ = height;
     stats_ = &stats;
     clips_.clear();
+    // A face that cannot be read is replaced by the other one; with neither, the built-in
+    // face of FontCache draws the text.
     FontCache* regular = font(fontFile);
     FontCache* bold = boldFontFile.empty() ? regular : font(boldFontFile);
-    if (bold && !bold->loaded()) bold = regular;
+    if (!regular->loaded() && bold->loaded()) regular = bold;
+    if (!bold->loaded()) bold = regular;
 
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
