@@ -27,6 +27,7 @@
 #include "engine/resources/resources.h"
 #include "game_scripts.h"
 #include "progress/view_settings.h"
+#include "race/replay_session.h"
 #include "texts/gui_tekst.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +135,13 @@ int main(int argc, char** argv) {
     config.seed = cl.seed;
     Engine engine(std::move(platform), std::move(renderer), std::move(audio), config);
     if (engine.world().activeSceneName() != cl.scene) Log::error("Start: the scene " + cl.scene + " did not load");
+    // A saved race plays once the first scene is up; a refused file is one line and the game
+    // goes on from that scene.
+    if (!cl.replayFile.empty()) GUITekst::SetLanguage();  // the start-up screen may be skipped
+    if (!cl.replayFile.empty() && ReplaySession::playFile(cl.replayFile, "SHOWROOM")) {
+        Log::info("Replay: playing " + cl.replayFile);
+        engine.world().loadScene(ReplaySession::playing()->track);
+    }
 
     bool screenshots = true;
     if (!cl.screenshotDir.empty()) {

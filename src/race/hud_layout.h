@@ -24,8 +24,11 @@ struct HudLayout {
     engine::Rect readout;       // speed, gear and rating, top-right
     engine::Rect countdown;     // READY / SET / GO picture
     engine::Vec2 needlePivot{0.0f};
+    engine::Rect replayBanner;  // a replay's title, top centre
+    engine::Rect replayBack;    // a replay's way back, bottom-left corner
     int dialogFontSize = 0;     // headings and dialog buttons
     int readoutFontSize = 0;
+    int replayFontSize = 0;     // a replay's way back
 
     static HudLayout compute(float W, float H) {
         HudLayout l;
@@ -57,6 +60,9 @@ struct HudLayout {
         const float p = 0.156f * W;
         l.countdown = {0.5f * W - 0.5f * p, 0.2f * H, p, p};
         l.needlePivot = {0.5f * W, H - 0.1f * W};
+        l.replayBanner = {0.3f * W, 0.01f * W, 0.4f * W, 0.07f * W};
+        l.replayBack = {0.02f * W, H - 0.09f * W, 0.18f * W, 0.07f * W};
+        l.replayFontSize = static_cast<int>(0.035f * W);
 
         l.dialogFontSize = static_cast<int>(0.05f * W);
         l.readoutFontSize = static_cast<int>(0.07f * W);

@@ -14,6 +14,8 @@
 #include "race/oponent.h"
 #include "race/run_report.h"
 #include "progress/run_store.h"
+#include "race/replay_ghost.h"
+#include "race/replay_session.h"
 
 namespace {
 
@@ -47,10 +49,14 @@ void MyPlayer::start() {
         oponent_ = script->getComponent<Oponent>();
         if (!oponent_) engine::Log::error("Object SCRIPT carries no Oponent");
     }
+    if (oponent_) oponent_->race = this;
 
-    bp.ResetirajWinner();
     tree_.attach();
-    RunStore::clearLastRun();  // a race quit before the line shows no slip
+    replay_ = ReplaySession::playing();
+    if (!replaying()) {  // a replay leaves the store and the last run as they are
+        bp.ResetirajWinner();
+        RunStore::clearLastRun();  // a race quit before the line shows no slip
+    }
 
     shifterSkin = engine::Resources::load<engine::Skin>(rp.ShifterSkin());
     if (!shifterSkin) shifterSkin = engine::Skin::makeDefault();  // the loader logged why
@@ -90,44 +96,89 @@ void MyPlayer::initializePlayer() {
     parameters.carID = selectedPlayerCar;
     parameters.power = 50.0f;  // assembly replaces it with the real power
     parameters.position = {1.5f, 0.0f, 0.0f};
+    if (replaying()) {
+        // The car as it was built for the race, whatever the store holds now.
+        const ReplayCar& c = replay_->player;
+        parameters.oponent = true;  // the record is used as it stands
+        parameters.carID = selectedPlayerCar = c.carID;
+        parameters.carColor = c.color;
+        parameters.decal = c.decal;
+        parameters.spoiler = c.spoiler;
+        parameters.blower = c.blower;
+        parameters.power = c.power;
+    }
     autoCR->LoadCar(parameters);
+    if (!replaying()) {
+        beginRecording(parameters);
+        startGhost();
+    }
 
     cameraMain->InitializeCamera();
     cameraMain->FollowObject(autoCR->Car);
     resetSlips();
-    startSequence("Stoplight", Stoplight());
+    startStoplight();
+}
+
+void MyPlayer::startStoplight() {
+    if (!replaying()) startSequence("Stoplight", Stoplight());
 }
 
 engine::Sequence MyPlayer::Stoplight() {
+    StageLights();
+    co_await engine::wait(1.5f);
+    StageControls();
+    co_await engine::wait(1.5f);
+    StageReady();
+    co_await engine::wait(1.0f);
+    StageSet();
+    co_await engine::wait(0.8f);
+    StageCheck();
+    co_await engine::wait(0.2f);
+    StageGo();
+    co_await engine::wait(1.0f);
+    StageGoOff();
+}
+
+void MyPlayer::StageLights() {
+    note(ReplayEvent::Lights);
     startedcoorutine = true;
     autoCR->breaksON = true;
     tree_.show(StartTree::Moment::LineUp);
-    co_await engine::wait(1.5f);
+}
 
+void MyPlayer::StageControls() {
+    note(ReplayEvent::Controls);
     tree_.show(StartTree::Moment::Staged);
-
     if (!pause) {
         playerGUI = PlayerGUI::controls;
         showMirror(true);
     }
-    co_await engine::wait(1.5f);
+}
 
+void MyPlayer::StageReady() {
+    note(ReplayEvent::Ready);
     startTextureEnabled = true;
     shown_texture = ready_texture;
     autoCR->gasON = true;  // revs in neutral against the limiter
     autoCR->breaksON = false;
     tree_.show(StartTree::Moment::Ready);
-    co_await engine::wait(1.0f);
+}
 
+void MyPlayer::StageSet() {
+    note(ReplayEvent::Set);
     shown_texture = set_texture;
     tree_.show(StartTree::Moment::Set);
-    co_await engine::wait(0.8f);
+}
 
+void MyPlayer::StageCheck() {
+    note(ReplayEvent::Check);
     // Only the gear held now counts: a change in the last 0.2 s before GO is allowed.
     if (autoCR->getGear() > 0) StertedEarlier();
     tree_.show(StartTree::Moment::LastAmber);
-    co_await engine::wait(0.2f);
+}
 
+void MyPlayer::StageGo() {
+    note(ReplayEvent::Go);
     shown_texture = go_texture;
     tree_.show(StartTree::Moment::Go);
     startedcoorutine = false;
@@ -135,8 +186,14 @@ engine::Sequence MyPlayer::Stoplight() {
     slip_.go();
     if (oponent_) oponent_->slip.go();
     if (oponent_) oponent_->StartRace();  // also after a false start; it stays on its brakes
-    co_await engine::wait(1.0f);
+    if (playerGUI != PlayerGUI::startedEarlier) {
+        goStep_ = raceStep_;
+        if (ghost_) ghost_->Go();
+    }
+}
 
+void MyPlayer::StageGoOff() {
+    note(ReplayEvent::GoOff);
     startTextureEnabled = false;
 }
 
@@ -149,14 +206,31 @@ void MyPlayer::StertedEarlier() {
 }
 
 void MyPlayer::fixedUpdate() {
+    beforeStep();
     if (pause || !autoCR) return;
     // The camera uses the speed and acceleration of the previous step.
     cameraMain->refreshKameraTransform(autoCR->speedKMH, autoCR->acceleration);
     autoCR->UpdateCarTransform();
-    if (autoCR->Car) slip_.advance(autoCR->speedTransform);  // the car moved by just that
+    if (ghost_) ghost_->Step();
+    if (!autoCR->Car) return;
+    slip_.advance(autoCR->speedTransform);  // the car moved by just that
+    const double z1 = autoCR->Car->transform().position().z;
+    if (playerCross_ < 0 && z1 > finishLineZ) {
+        playerCross_ = raceStep_;
+        if (goStep_ >= 0) {
+            const double z0 = z1 - autoCR->speedTransform;
+            const double frac = z1 > z0 ? (finishLineZ - z0) / (z1 - z0) : 1.0;
+            lineSeconds_ = (static_cast<double>(playerCross_ - goStep_ - 1) + frac) * engine::Time::kFixedStep;
+        }
+    }
 }
 
 void MyPlayer::update() {
+    if (replaying()) {
+        if (engine::Input::backKeyDown()) LoadLevelExit();  // a replay's way back
+        else if (engine::Input::keyDown(engine::Key::PadStart)) PadPause();
+        return;  // its finish comes from the tape
+    }
     if (engine::Input::backKeyDown()) {
         playerGUI = PlayerGUI::quit;
         Pause(true);
@@ -175,15 +249,22 @@ void MyPlayer::update() {
 
 void MyPlayer::FinishLine() {
     if (finished) return;
-    bp.PlayerGotToFinish();  // claims the race only if the opponent has not
+    note(ReplayEvent::FinishSeen);
+    claimFinish(true);  // claims the race only if the opponent has not
     showMirror(false);
     finished = true;
+    if (replaying()) return;  // the brakes and the exit come from the tape
     startSequence("BrakingDelayAtFinish", BrakingDelayAtFinish());
     startSequence("StartLevel", StartLevel());
 }
 
 engine::Sequence MyPlayer::BrakingDelayAtFinish() {
     co_await engine::wait(engine::Random::range(0.0f, 0.2f));
+    StageFinishBrake();
+}
+
+void MyPlayer::StageFinishBrake() {
+    note(ReplayEvent::FinishBrake);
     playerGUI = PlayerGUI::none;
     autoCR->gasON = false;
     autoCR->breaksON = true;
@@ -197,12 +278,17 @@ engine::Sequence MyPlayer::StartLevel() {
 void MyPlayer::LoadLevelExit() {
     // The 3-second exit and the quit dialog's YES must not load two scenes.
     if (engine::world().loadInProgress()) return;
-    if (finished) storeRun();
+    if (finished && !replaying()) {
+        note(ReplayEvent::Exit);
+        storeRun();
+        keepFinishedRace();
+    }
     if (MenuMusic* music = menuMusic()) music->StartMusic();
-    engine::world().loadSceneAsync("TROPHEY");
+    engine::world().loadSceneAsync(replaying() ? ReplaySession::returnScene() : "TROPHEY");
 }
 
 void MyPlayer::Pause(bool on) {
+    note(on ? ReplayEvent::Pause : ReplayEvent::Resume);
     if (on) {
         if (startedcoorutine) {
             stopSequence("Stoplight");
@@ -210,7 +296,7 @@ void MyPlayer::Pause(bool on) {
         }
     } else if (!startedcoorutine && !racestarted) {
         // Paused during the countdown: it starts again from the beginning.
-        startSequence("Stoplight", Stoplight());
+        startStoplight();
     }
     if (autoCR) autoCR->PauseGame(on);
     showMirror(!on);
@@ -219,6 +305,7 @@ void MyPlayer::Pause(bool on) {
 }
 
 void MyPlayer::RestartLevel() {
+    note(ReplayEvent::Restart);
     if (oponent_) oponent_->RestartRace();
     autoCR->gasON = false;
     autoCR->breaksON = false;
@@ -230,11 +317,13 @@ void MyPlayer::RestartLevel() {
     }
     resetSlips();
     // A countdown still running is left alone; racestarted stays as it was.
-    startSequence("Stoplight", Stoplight());
+    startStoplight();
 }
 
 void MyPlayer::onDisable() {
     if (autoCR) autoCR->releaseFMOD();
+    if (replaying()) ReplaySession::endReplay();
+    replay_ = nullptr;
 }
 
 void MyPlayer::resetSlips() {

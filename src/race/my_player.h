@@ -10,6 +10,7 @@
 // (its z is the line), "SCRIPT" (carries the Oponent), "PLAYER_KAMERA" (the chase camera),
 // and optionally the persistent "menumusic".
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,13 @@
 #include "race/player_gui.h"
 #include "race/progress_strip.h"
 #include "race/speed_feel.h"
+#include "race/replay_recorder.h"
 #include "race/start_tree.h"
 #include "race/time_slip.h"
 #include "screens/resource_path.h"
 
 class Oponent;
+class ReplayGhost;
 
 class MyPlayer : public engine::Script {
 public:
@@ -57,6 +60,9 @@ public:
     float screenWidth = 1280.0f;
     float screenHeight = 720.0f;
 
+    MyPlayer();
+    ~MyPlayer() override;
+
     // --- engine ---
     void start() override;
     void fixedUpdate() override;
@@ -83,6 +89,46 @@ public:
     // The pad's Start: the pause button when it is drawn, else the resume button.
     void PadPause();
 
+    // --- replays (my_player_replay.cpp) ---
+    // A live race notes every event that changes a car between two fixed steps; a replay
+    // (a tape handed over by ReplaySession) runs none of the race's timed sequences and
+    // applies the tape's events before the same race steps instead, writing nothing to
+    // the store.
+    bool replaying() const { return replay_ != nullptr; }
+    std::uint32_t raceStep() const { return raceStep_; }
+    const ReplayRecorder& recorder() const { return recorder_; }
+    void note(ReplayEvent e);
+    // Once per fixed step, from whichever car is stepped first.
+    void beforeStep();
+    // The first car past the line claims the race: the store in a race, memory in a replay.
+    void claimFinish(bool player);
+    const std::string& replayWinner() const { return replayWinner_; }
+    // The race step after which each car was first past the line (-1 before), seen on
+    // every step.
+    long playerCrossStep() const { return playerCross_; }
+    long oponentCrossStep() const { return oponentCross_; }
+    void oponentCrossed() {
+        if (oponentCross_ < 0) oponentCross_ = raceStep_;
+    }
+    // Seconds from the GO that counted to the player's crossing, interpolated within the
+    // step (-1 before).
+    double lineSeconds() const { return lineSeconds_; }
+    // The ghost of the best run of this car on this track (null when the switch is off or
+    // there is no best), and the player's time at the line against it (+ behind).
+    ReplayGhost* ghost() const { return ghost_.get(); }
+    std::optional<double> versusBest() const;
+
+    // The countdown's stages and the brakes after the finish, run by the timed sequences
+    // in a race and by the tape in a replay.
+    void StageLights();
+    void StageControls();
+    void StageReady();
+    void StageSet();
+    void StageCheck();
+    void StageGo();
+    void StageGoOff();
+    void StageFinishBrake();
+
     // The opponent driver found through "SCRIPT" (null when the scene lacks it).
     Oponent* oponent() const { return oponent_; }
     // The player's time slip of the run under way.
@@ -104,11 +150,29 @@ private:
     engine::Style& style(int index);
     std::string ratingText() const;  // the last upshift's rating while it is shown
 
+    void startStoplight();
+    void beginRecording(const CarParameters& built);
+    void applyEvent(ReplayEvent e);
+    void keepFinishedRace();
+    void GUIReplay();
+    void startGhost();
+
     Oponent* oponent_ = nullptr;
     TimeSlip slip_;
     HudLayout layout_;
     StartTree tree_;
     ProgressStrip strip_;
     SpeedFeel feel_;
+    ReplayRecorder recorder_;
+    const ReplayTape* replay_ = nullptr;
+    std::size_t replayNext_ = 0;
+    std::uint32_t raceStep_ = 0;
+    long lastEngineStep_ = -1;
+    std::string replayWinner_ = "NOONE";
+    long playerCross_ = -1, oponentCross_ = -1;
+    long goStep_ = -1;  // race step of the GO that counted
+    double lineSeconds_ = -1.0;
+    std::unique_ptr<ReplayGhost> ghost_;
+    PlayerGUI beforeViewerPause_ = PlayerGUI::none;
     std::string readout_;  // reused from pass to pass
 };

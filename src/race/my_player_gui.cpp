@@ -10,6 +10,7 @@
 #include "race/my_player.h"
 #include "race/oponent.h"
 #include "texts/gui_tekst.h"
+#include "texts/replay_texts.h"
 #include "screens/my_gui.h"
 
 namespace {
@@ -56,6 +57,7 @@ void MyPlayer::onGUI() {
         MyGUI::LoadingLabel(style(kLoadingStyle));
         return;
     }
+    if (replaying()) GUIReplay();
     if (playerGUI == PlayerGUI::none) return;
     GUIPause();
     // Re-read after each part: a press earlier in this pass changes the rest of it.
@@ -67,13 +69,15 @@ void MyPlayer::onGUI() {
 void MyPlayer::GUIPause() {
     if (!pause) {
         if (engine::Gui::button(layout_.pauseButton, "", style(kPauseStyle))) {
+            beforeViewerPause_ = playerGUI;
             Pause(true);
             playerGUI = PlayerGUI::pause;
         }
     } else if (playerGUI != PlayerGUI::quit) {  // the quit dialog has the screen to itself
         if (engine::Gui::button(layout_.resumeButton, "", style(kResumeStyle))) {
             Pause(false);
-            playerGUI = PlayerGUI::controls;
+            // A replay goes on showing what it showed; a race returns to its controls.
+            playerGUI = replaying() ? beforeViewerPause_ : PlayerGUI::controls;
         }
     }
 }
@@ -102,13 +106,14 @@ void MyPlayer::GUIStartedEarlier() {
 
     engine::Style& buttons = style(kDialogButtonStyle);
     buttons.fontSize = layout_.dialogFontSize;
-    if (engine::Gui::button(layout_.restartButton, GUITekst::restart(), buttons)) {
+    if (engine::Gui::button(layout_.restartButton, GUITekst::restart(), buttons) && !replaying()) {
         playerGUI = PlayerGUI::none;
         RestartLevel();
     }
 }
 
 void MyPlayer::ShiftUpPressed() {
+    note(ReplayEvent::ShiftUp);
     // Rated from the engine speed at the press, even in 7th where the car ignores it.
     const float r = autoCR->RPM;
     const int from = autoCR->getGear();
@@ -119,14 +124,30 @@ void MyPlayer::ShiftUpPressed() {
     if (autoCR->getGear() != from) slip_.upshift(from, autoCR->getGear(), r, shiftinfo);
 }
 
-void MyPlayer::ShiftDownPressed() { autoCR->shiftDOWN(); }
+void MyPlayer::ShiftDownPressed() {
+    note(ReplayEvent::ShiftDown);
+    autoCR->shiftDOWN();
+}
+
+void MyPlayer::GUIReplay() {
+    // The word REPLAY at the top of the screen and a way back at the top right, both clear
+    // of the pause button (top left) and the gauge and shift buttons (bottom).
+    engine::Style& heading = style(kDialogHeadingStyle);
+    heading.fontSize = layout_.dialogFontSize;
+    engine::Gui::label(layout_.replayBanner, ReplayTexts::replay(), heading);
+    engine::Style& buttons = style(kDialogButtonStyle);
+    buttons.fontSize = layout_.replayFontSize;
+    if (engine::Gui::button(layout_.replayBack, ReplayTexts::back(), buttons)) LoadLevelExit();
+}
 
 void MyPlayer::PadPause() {
     if (!shifterSkin || !autoCR || engine::world().loadInProgress()) return;
     // Exactly what the pause or the resume button does, in the states where one is drawn.
     if (playerGUI == PlayerGUI::none || playerGUI == PlayerGUI::quit) return;
+    if (!pause) beforeViewerPause_ = playerGUI;
     Pause(!pause);
-    playerGUI = pause ? PlayerGUI::pause : PlayerGUI::controls;
+    // A replay goes on showing what it showed; a race returns to its controls.
+    playerGUI = pause ? PlayerGUI::pause : replaying() ? beforeViewerPause_ : PlayerGUI::controls;
 }
 
 std::string MyPlayer::ratingText() const {
@@ -148,8 +169,11 @@ void MyPlayer::GUIControl() {
     const bool keys = engine::Gui::isRepaint();
     const bool keyUp = keys && anyKeyDown(kShiftUpKeys);
     const bool keyDown = keys && anyKeyDown(kShiftDownKeys);
-    if (engine::Gui::button(l.shiftUpButton, "", style(kShiftUpStyle)) || keyUp) ShiftUpPressed();
-    if (engine::Gui::button(l.shiftDownButton, "", style(kShiftDownStyle)) || keyDown) ShiftDownPressed();
+    // In a replay the buttons show and the tape shifts.
+    const bool up = engine::Gui::button(l.shiftUpButton, "", style(kShiftUpStyle)) || keyUp;
+    const bool down = engine::Gui::button(l.shiftDownButton, "", style(kShiftDownStyle)) || keyDown;
+    if (up && !replaying()) ShiftUpPressed();
+    if (down && !replaying()) ShiftDownPressed();
 
     drawPicture(l.gauge, clock);
     const float rpm = autoCR->RPM;

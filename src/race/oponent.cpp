@@ -5,7 +5,9 @@
 #include "engine/core/game_time.h"
 #include "engine/core/random.h"
 #include "engine/scene/world.h"
+#include "race/my_player.h"
 #include "race/oponents.h"
+#include "race/replay_session.h"
 
 void Oponent::start() {
     shiftAtRPM = 7900.0f;
@@ -16,24 +18,50 @@ void Oponent::start() {
     else
         finishLineZ = std::numeric_limits<float>::infinity();
 
-    Oponents lineUp;
-    CarParameters description = lineUp.GetOponent();
+    if (const ReplayTape* tape = ReplaySession::playing()) {
+        const ReplayCar& c = tape->oponent;
+        description = CarParameters{};
+        description.oponent = true;
+        description.carID = c.carID;
+        description.carColor = c.color;
+        description.active = description.sound = description.lights = true;
+        description.fixLeftRight = description.coliders = true;
+        description.decal = c.decal;
+        description.spoiler = c.spoiler;
+        description.blower = c.blower;
+        description.power = c.power;
+    } else {
+        Oponents lineUp;
+        description = lineUp.GetOponent();
+    }
     description.position = {-1.5f, 0.0f, 0.0f};  // the player's lane is x = +1.5
     car = std::make_unique<WholeCar>();
     car->LoadCar(description);
     resetSlip();
-    startSequence("StartReving", StartReving());
+    if (!ReplaySession::playing()) startSequence("StartReving", StartReving());
 }
 
 engine::Sequence Oponent::StartReving() {
     co_await engine::wait(2.0f);
+    StageRev();
+}
+
+void Oponent::StageRev() {
+    if (race) race->note(ReplayEvent::OppRev);
     car->gasON = true;  // in neutral: the engine revs, the car stays put
 }
 
-void Oponent::StartRace() { startSequence("StartRaceDelay", StartRaceDelay()); }
+void Oponent::StartRace() {
+    if (!ReplaySession::playing()) startSequence("StartRaceDelay", StartRaceDelay());
+}
 
 engine::Sequence Oponent::StartRaceDelay() {
     co_await engine::wait(0.0f);  // act on a later frame, not inside StartRace()
+    StageFirstGear();
+}
+
+void Oponent::StageFirstGear() {
+    if (race) race->note(ReplayEvent::OppFirst);
     startBool = true;
     car->shiftUP();  // neutral -> first; the car's shift delay holds the throttle briefly
 }
@@ -60,10 +88,11 @@ void Oponent::RestartRace() {
         t.setPosition({p.x, p.y, 0.0f});
     }
     resetSlip();
-    startSequence("StartReving", StartReving());
+    if (!ReplaySession::playing()) startSequence("StartReving", StartReving());
 }
 
 void Oponent::fixedUpdate() {
+    if (race) race->beforeStep();  // the tape's events come before either car's step
     if (pause || !car) return;
     // RPMFast is from the previous step; in neutral it is 0, so no change before the start.
     if (startBool && car->RPMFast > shiftAtRPM) car->shiftUP();
@@ -76,14 +105,22 @@ void Oponent::fixedUpdate() {
 }
 
 void Oponent::finishLine() {
+    if (race) race->oponentCrossed();
     if (finished) return;
-    bp.OponentGotToFinish();  // claims the race only if nobody has
+    // Claims the race only if nobody has.
+    if (race) race->claimFinish(false);
+    else bp.OponentGotToFinish();
     finished = true;
-    startSequence("StartBrakingAtFinishDelay", StartBrakingAtFinishDelay());
+    if (!ReplaySession::playing()) startSequence("StartBrakingAtFinishDelay", StartBrakingAtFinishDelay());
 }
 
 engine::Sequence Oponent::StartBrakingAtFinishDelay() {
     co_await engine::wait(engine::Random::range(0.0f, 0.5f));
+    StageFinishBrake();
+}
+
+void Oponent::StageFinishBrake() {
+    if (race) race->note(ReplayEvent::OppBrake);
     car->gasON = false;
     car->breaksON = true;
 }

@@ -11,6 +11,8 @@
 #include "progress/database.h"
 #include "race/time_slip.h"
 
+class MyPlayer;
+
 class Oponent : public engine::Script {
 public:
     bool pause = false;           // per-step work skipped; set only by Pause()
@@ -22,6 +24,14 @@ public:
     bool finishlineBool = false;  // crossed finishLineZ
     float shiftAtRPM = 2000.0f;   // 7900 from scene start
     TimeSlip slip;                // this car's time slip; the race controller gives it GO
+    CarParameters description;    // what the car was built from
+    MyPlayer* race = nullptr;     // the race controller, once it has started
+
+    // Its stages, run by the timed sequences in a race and by the tape in a replay (where
+    // the opponent runs no sequence of its own and meets the recorded line-up).
+    void StageRev();           // throttle open in neutral
+    void StageFirstGear();     // first gear after the start signal
+    void StageFinishBrake();   // brakes after its finish
 
     // --- called by the race controller ---
     void StartRace();          // green light

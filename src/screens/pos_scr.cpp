@@ -6,8 +6,10 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
+#include "progress/ghost_setting.h"
 #include "progress/view_settings.h"
 #include "texts/gui_tekst.h"
+#include "texts/replay_texts.h"
 #include "texts/input_texts.h"
 #include "texts/look_texts.h"
 #include "texts/slip_texts.h"
@@ -31,6 +33,7 @@ void POS_SCR::start() {
     reducedmotion = ViewSettings::GetReducedMotion();
     smoothedges = ViewSettings::GetSmoothEdges();
     records_ = SlipTexts::get(SlipTexts::Records);
+    ghost = GhostSetting::Get();
 }
 
 void POS_SCR::update() {
@@ -117,7 +120,7 @@ void POS_SCR::GUIGameSettings() {
         settingsScroll.y += engine::Input::touch(0).deltaPosition.y * engine::Time::deltaTime() * 100.0f;
     engine::Gui::setSkin(skin);
     settingsScroll = engine::Gui::beginScrollView({0.0f, 0.0f, W, H - 0.09f * W}, settingsScroll,
-                                                  {0.0f, 0.0f, 0.9f * W, top(6)});
+                                                  {0.0f, 0.0f, 0.9f * W, top(7)});
 
     engine::Gui::label({labelX, top(0), labelW, rowH}, GUITekst::menumusic(), style);
     if (MyGUI::Button(buttonX, top(0), buttonW, rowH, onOff(menumusic), style)) {
@@ -149,6 +152,11 @@ void POS_SCR::GUIGameSettings() {
     if (MyGUI::Button(buttonX, top(5), buttonW, rowH, onOff(smoothedges), style)) {
         smoothedges = !smoothedges;
         ViewSettings::SetSmoothEdges(smoothedges);
+    }
+    engine::Gui::label({labelX, top(6), labelW, rowH}, ReplayTexts::ghost(), style);
+    if (MyGUI::Button(buttonX, top(6), buttonW, rowH, onOff(ghost), style)) {
+        ghost = !ghost;
+        GhostSetting::Set(ghost);
     }
     engine::Gui::endScrollView();
     BackButton();

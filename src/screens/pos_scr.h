@@ -29,6 +29,7 @@ public:
     bool menumusic = true;
     bool reducedmotion = false;          // no widening view and no speed streaks in the race
     bool smoothedges = false;            // anti-aliased edges in the 3-D view, from the next start
+    bool ghost = false;                  // race against the best run's ghost
     engine::Vec2 settingsScroll{0.0f};   // the switches' panel, once its rows pass BACK
     float scrw = 100.0f;
     float scrh = 100.0f;

@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
 #include "progress/run_store.h"
+#include "race/replay_session.h"
 #include "texts/gui_tekst.h"
 #include "screens/my_gui.h"
 #include "screens/screen_common.h"
@@ -21,7 +22,12 @@ void win_scr::start() {
     skin = screens::LoadSkin("settings/skin");
 
     const std::string winner = bp.GetWinner();
-    if (winner == "PLAYER") {
+    if (auto memo = ReplaySession::takeResult()) {
+        // Back from a replay of this race: shown as before, nothing counted or given again.
+        winer = static_cast<Winer>(memo->winer);
+        ng.prizeString = memo->headline;
+        guiON = true;
+    } else if (winner == "PLAYER") {
         winer = Winer::player;
         engine::PrefTransaction raceEnd;  // the count of wins and the prize (or the game's end) together
         const int won = DatabaseStatic::GetRacesWon();
@@ -84,6 +90,7 @@ void win_scr::ExitToShowroom() {
 
 void win_scr::update() {
     if (engine::Input::backKeyDown()) ExitToShowroom();
+    if (engine::Input::keyDown(engine::Key::F5) && guiON) SaveReplay();
 }
 
 void win_scr::onGUI() {
@@ -114,4 +121,5 @@ void win_scr::onGUI() {
                             showroom_, style))
         ExitToShowroom();
     slip.draw(scrw, scrh);
+    GUIReplay();
 }

@@ -35,6 +35,17 @@ public:
     void update() override;
     void onGUI() override;
 
+    // REPLAY and SAVE (and the F5 key) for the race just run (win_scr_replay.cpp): the race
+    // plays again in its scene and comes back here, or is written to a file.
+    void GUIReplay();
+    struct ReplayLayout {
+        engine::Rect replay, save, versus;
+        int fontSize = 0;
+    };
+    static ReplayLayout ComputeReplayLayout(float W, float H);
+    void StartReplay();
+    void SaveReplay();
+
     // True when fewer performance parts are installed on the car than are unlocked for it.
     bool AreThereAnyUnusedPerformanceParts(int carID);
     void ExitToShowroom();

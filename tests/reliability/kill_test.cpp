@@ -35,6 +35,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "progress/replay_store.h"
 #include "progress/run_store.h"
 #include "reliability/write_log.h"
 
@@ -381,6 +382,7 @@ int main(int argc, char** argv) {
     std::mt19937 rng(o.seed);
 
     RunStore::declareTables();  // the store must know the game's tables as its own
+    ReplayStore::declareTables();
     Allowed allowed;  // keys not listed may only be absent
     std::set<long long> runsAcknowledged;
     long runsStored = 0;

@@ -15,6 +15,8 @@ public:
     // Uniform real in [min, max], both ends possible.
     float range(float min, float max);
     std::uint64_t next();
+    // The generator's state, for a record of where a stream stood.
+    std::uint64_t stateWord(int i) const { return state_[i & 1]; }
 
 private:
     void seed_(std::uint64_t s);

@@ -11,6 +11,7 @@ enum class Key : std::uint8_t {
     Left, Right, Tab, BackTab, Enter, Space,
     PadA, PadX, PadY, PadLeftShoulder, PadRightShoulder, PadStart,
     PadUp, PadDown, PadLeft, PadRight,
+    F5,
     Count
 };
 

@@ -34,18 +34,21 @@ struct RaceSetup {
     int racesWon = 0;
     bool gaugeKmh = true;
     std::string winnerBefore = "PLAYER";  // what the store says before the race resets it
+    std::string storePath;                // empty: a fresh store of the race's own
+    bool ghost = false;                   // the settings' GHOST switch
     std::function<std::unique_ptr<engine::AudioBackend>()> audio;  // empty: the recording one
 };
 
 class Race {
 public:
     explicit Race(const RaceSetup& s = {})
-        : h({.width = s.width, .height = s.height, .seed = s.seed, .audio = s.audio}) {
+        : h({.width = s.width, .height = s.height, .seed = s.seed, .storePath = s.storePath, .audio = s.audio}) {
         registerScriptsOnce();
         h.store().setInt("PLAYER_CAR", s.playerCar);
         h.store().setInt("RACES_WON", s.racesWon);
         h.store().setInt("GAUGE_KMH", s.gaugeKmh ? 1 : 0);
         h.store().setString("WINNER", s.winnerBefore);
+        h.store().setInt("GHOST", s.ghost ? 1 : 0);
         loaded = h.loadScene(s.scene);
         t0 = engine::Time::timeExact();
     }

@@ -31,6 +31,7 @@ std::string usageText() {
            "  --seed N               seed of the game's random numbers\n"
            "  --no-pacing            do not wait between frames\n"
            "  --report               print frame-time figures on exit\n"
+           "  --replay FILE          play a saved race (from the result screen's SAVE or F5)\n"
            "\n"
            "controls (mouse or touch work everywhere as well):\n"
            "  arrows, Tab / Shift+Tab  move the focus between the buttons; Enter or Space presses\n"
@@ -38,6 +39,7 @@ std::string usageText() {
            "  Left / Right, Enter      showroom: previous / next car, RACE\n"
            "  Up or W / Down or S      race: shift up / shift down\n"
            "  F11, F12                 fullscreen on and off, screenshot\n"
+           "  F5                       result screen: save the race just run as a replay file\n"
            "  pad: D-pad or left stick moves the focus, A presses, B is back; in the race\n"
            "       RB or A shifts up, LB or X shifts down, Start pauses and resumes\n";
 }
@@ -56,6 +58,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         std::string v;
         if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--replay") {
+            if (!value(out.replayFile)) return false;
         } else if (a == "--store") {
             if (!value(out.store)) return false;
             if (const std::string what = PrefStore::notAStoreFile(out.store); !what.empty()) {

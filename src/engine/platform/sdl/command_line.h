@@ -20,6 +20,7 @@ struct CommandLine {
     unsigned long long seed = 0;    // --seed N
     bool noPacing = false;      // --no-pacing: frames as fast as they come
     bool report = false;        // --report: frame-time figures on exit
+    std::string replayFile;     // --replay FILE: play a saved race, then the showroom
     std::vector<std::string> warnings;  // bad values, said in the log; defaults kept
 };
 

@@ -34,6 +34,7 @@ bool mapKey(SDL_Keycode code, Uint16 mod, Key& out) {
         case SDLK_s: out = Key::S; return true;
         case SDLK_F11: out = Key::F11; return true;
         case SDLK_F12: out = Key::F12; return true;
+        case SDLK_F5: out = Key::F5; return true;
         default: return false;
     }
 }

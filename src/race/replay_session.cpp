@@ -1,0 +1,153 @@
+#include "race/replay_session.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/game_time.h"
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/pref_store.h"
+#include "race/replay_notice.h"
+#include "texts/replay_texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct State {
+    std::optional<ReplayTape> finished;
+    std::optional<double> versusBest;
+    std::optional<ReplayTape> playing;
+    std::string returnScene = "SHOWROOM";
+    std::optional<ReplaySession::ResultMemo> result;
+    std::string notice;
+    double noticeUntil = -1.0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+constexpr double kNoticeSeconds = 5.0;
+
+std::string screenReason(ReplayRefusal r) {
+    switch (r) {
+        case ReplayRefusal::NotAReplay: return ReplayTexts::notAReplay();
+        case ReplayRefusal::OtherVersion: return ReplayTexts::otherVersion();
+        case ReplayRefusal::OtherFingerprint: return ReplayTexts::otherFingerprint();
+        case ReplayRefusal::Damaged: return ReplayTexts::damaged();
+        case ReplayRefusal::Unreadable: return ReplayTexts::unreadable();
+        case ReplayRefusal::None: break;
+    }
+    return {};
+}
+constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+
+}  // namespace
+
+void ReplaySession::keepFinished(ReplayTape tape) { state().finished = std::move(tape); }
+void ReplaySession::forgetFinished() {
+    state().finished.reset();
+    state().versusBest.reset();
+}
+void ReplaySession::keepVersusBest(std::optional<double> s) { state().versusBest = s; }
+std::optional<double> ReplaySession::versusBest() { return state().versusBest; }
+const ReplayTape* ReplaySession::lastFinished() { return state().finished ? &*state().finished : nullptr; }
+
+void ReplaySession::play(ReplayTape tape, std::string returnScene) {
+    state().playing = std::move(tape);
+    state().returnScene = std::move(returnScene);
+}
+const ReplayTape* ReplaySession::playing() { return state().playing ? &*state().playing : nullptr; }
+const std::string& ReplaySession::returnScene() { return state().returnScene; }
+void ReplaySession::endReplay() { state().playing.reset(); }
+
+void ReplaySession::keepResult(ResultMemo memo) { state().result = std::move(memo); }
+std::optional<ReplaySession::ResultMemo> ReplaySession::takeResult() {
+    auto r = std::move(state().result);
+    state().result.reset();
+    return r;
+}
+
+std::string ReplaySession::fileName(const ReplayTape& tape) {
+    const std::time_t t = static_cast<std::time_t>(tape.when);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    return "replay-" + std::string(stamp) + "-car" + std::to_string(tape.player.carID) + "-" + tape.track + ".drr";
+}
+
+std::string ReplaySession::dataFolder() {
+    if (const engine::PrefStore* s = engine::Prefs::store(); s && s->persistent()) {
+        const fs::path folder = fs::path(s->path()).parent_path();
+        if (!folder.empty()) return folder.string();
+    }
+    return engine::Application::platform().userDataFolder();
+}
+
+std::string ReplaySession::save(const ReplayTape& tape, const std::string& folder, std::string& error) {
+    if (folder.empty()) {
+        error = "no data folder to write to";
+        return {};
+    }
+    const fs::path path = fs::path(folder) / fileName(tape);
+    const fs::path part = path.string() + ".part";
+    const std::vector<std::uint8_t> bytes = encodeReplay(tape);
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write " + part.string();
+            std::error_code ec;
+            fs::remove(part, ec);
+            return {};
+        }
+    }
+    // Written whole under another name first, so a file of this name is never half a replay.
+    std::error_code ec;
+    fs::rename(part, path, ec);
+    if (ec) {
+        error = "cannot write " + path.string() + ": " + ec.message();
+        fs::remove(part, ec);
+        return {};
+    }
+    return path.string();
+}
+
+ReplayRefusal ReplaySession::load(const std::string& path, ReplayTape& out) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return ReplayRefusal::Unreadable;
+    if (size > kMaxFileBytes) return ReplayRefusal::NotAReplay;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ReplayRefusal::Unreadable;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decodeReplay(bytes, out);
+}
+
+bool ReplaySession::playFile(const std::string& path, std::string returnScene) {
+    ReplayTape tape;
+    const ReplayRefusal r = load(path, tape);
+    if (r != ReplayRefusal::None) {
+        engine::Log::error("Replay: " + path + " refused: " + std::string(refusalText(r)));
+        notice(ReplayTexts::refused(screenReason(r)));
+        return false;
+    }
+    play(std::move(tape), std::move(returnScene));
+    return true;
+}
+
+void ReplaySession::notice(std::string line) {
+    state().notice = std::move(line);
+    state().noticeUntil = engine::Time::timeExact() + kNoticeSeconds;
+    ReplayNotice::ensureShown();
+}
+const std::string& ReplaySession::noticeText() { return state().notice; }
+double ReplaySession::noticeUntil() { return state().noticeUntil; }
+
+void ReplaySession::reset() { state() = State{}; }

@@ -1,0 +1,57 @@
+#pragma once
+// What the replay feature keeps for the whole run of the game (scenes hand nothing to each
+// other otherwise): the race just run, the replay the next race scene is to play and where
+// to go when it ends, what the result screen showed before a replay of its race, and one
+// notice line for the screen (a refused replay file, a saved one). Files live in the data
+// folder, the folder of the store file.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "race/replay_tape.h"
+
+class ReplaySession {
+public:
+    // The race just run and finished (the result screen replays and saves it).
+    static void keepFinished(ReplayTape tape);
+    static const ReplayTape* lastFinished();
+    static void forgetFinished();  // a new race has begun
+    // Seconds behind (+) or ahead (-) of the ghost of the best run at the line, for the
+    // race just run; empty when it ran without a ghost or the ghost never got there.
+    static void keepVersusBest(std::optional<double> seconds);
+    static std::optional<double> versusBest();
+
+    // The next race scene plays `tape` and then loads `returnScene`.
+    static void play(ReplayTape tape, std::string returnScene);
+    static const ReplayTape* playing();
+    static const std::string& returnScene();
+    // Called when the replay's scene ends.
+    static void endReplay();
+
+    // The result screen's state, kept while its race is replayed; taken back on return.
+    struct ResultMemo {
+        int winer = 0;
+        std::string headline;
+    };
+    static void keepResult(ResultMemo memo);
+    static std::optional<ResultMemo> takeResult();
+
+    // "replay-YYYYMMDD-HHMMSS-car<N>-<TRACK>.drr" for the race's start time.
+    static std::string fileName(const ReplayTape& tape);
+    // The data folder ("" when the store lives in memory only and no folder is known).
+    static std::string dataFolder();
+    // Writes the file; the full path, or "" with `error` set.
+    static std::string save(const ReplayTape& tape, const std::string& folder, std::string& error);
+    // Reads a replay file into `out`; anything but None is a refusal.
+    static ReplayRefusal load(const std::string& path, ReplayTape& out);
+    // Loads `path` and hands it to the next race scene, or refuses it with one line in the
+    // log and on screen; true when the replay is to be played.
+    static bool playFile(const std::string& path, std::string returnScene);
+
+    // One line shown for a few seconds over whatever screen is up (localised by the caller).
+    static void notice(std::string line);
+    static const std::string& noticeText();
+    static double noticeUntil();
+
+    static void reset();  // tests
+};

@@ -1,0 +1,149 @@
+// The stored form of a replay: what goes in comes out, and anything that is not a whole
+// replay of this version and car model is refused, as one line, with the game going on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/core/log.h"
+#include "race/replay_session.h"
+#include "race_fixture.h"
+
+namespace {
+
+ReplayTape sampleTape() {
+    ReplayTape t;
+    t.when = 1766570000;
+    t.track = "CANAL";
+    t.seed[0] = 0x0123456789abcdefull;
+    t.seed[1] = 0xfedcba9876543210ull;
+    t.racesWon = 7;
+    t.player = {3, {0.1f, 0.2f, 0.3f, 1.0f}, 2, 4, true, 312.5f};
+    t.oponent = {8, {0.9f, 0.5f, 0.0f, 1.0f}, 6, 0, false, 287.25f};
+    t.items = {"3_decal_2", "3_spoiler_4", "3_parts_0"};
+    const ReplayEvent countdown[] = {ReplayEvent::Lights, ReplayEvent::Controls, ReplayEvent::OppRev,
+                                     ReplayEvent::Ready,  ReplayEvent::Set,      ReplayEvent::Check,
+                                     ReplayEvent::Go,     ReplayEvent::OppFirst, ReplayEvent::GoOff};
+    const std::uint32_t at[] = {0, 75, 100, 150, 200, 240, 250, 251, 300};
+    for (int i = 0; i < 9; ++i) t.marks.push_back({at[i], countdown[i]});
+    for (std::uint32_t s : {250u, 313u, 426u, 613u, 790u}) t.marks.push_back({s, ReplayEvent::ShiftUp});
+    std::stable_sort(t.marks.begin(), t.marks.end(), [](auto& a, auto& b) { return a.step < b.step; });
+    t.marks.push_back({951, ReplayEvent::FinishSeen});
+    t.marks.push_back({958, ReplayEvent::FinishBrake});
+    t.marks.push_back({1034, ReplayEvent::OppBrake});
+    t.marks.push_back({1101, ReplayEvent::Exit});
+    return t;
+}
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+TEST(ReplayFile, ATapeComesBackAsItWentInAndIsSmall) {
+    const ReplayTape t = sampleTape();
+    const std::vector<std::uint8_t> bytes = encodeReplay(t);
+    ReplayTape back;
+    ASSERT_EQ(decodeReplay(bytes, back), ReplayRefusal::None);
+    EXPECT_EQ(back, t);
+    EXPECT_LT(bytes.size(), 200u) << "a race of twenty events";
+}
+
+TEST(ReplayFile, WhatIsNotAWholeReplayOfThisVersionIsRefused) {
+    const std::vector<std::uint8_t> good = encodeReplay(sampleTape());
+    auto with = [&](auto change) {
+        std::vector<std::uint8_t> b = good;
+        change(b);
+        return b;
+    };
+    // The payload's last byte is the last mark's kind; a kind past the list, sealed with a
+    // checksum that matches, is still refused by the reader.
+    auto badKindResealed = with([](std::vector<std::uint8_t>& b) {
+        if (b.size() < 18) return;
+        const std::size_t payloadEnd = b.size() - 4;
+        b.at(payloadEnd - 1) = 0xEE;
+        const std::uint32_t c = crc32(b.data() + 13, payloadEnd - 13);
+        for (int i = 0; i < 4; ++i) b[payloadEnd + i] = static_cast<std::uint8_t>(c >> (8 * i));
+    });
+    std::mt19937 rng(5);
+    std::vector<std::uint8_t> noise(900);
+    for (auto& x : noise) x = static_cast<std::uint8_t>(rng());
+    std::vector<std::uint8_t> noiseAfterHeader(good.begin(), good.begin() + 13);
+    noiseAfterHeader.insert(noiseAfterHeader.end(), noise.begin(), noise.end());
+
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        ReplayRefusal expected;
+    } cases[] = {
+        {"empty", {}, ReplayRefusal::NotAReplay},
+        {"random bytes", noise, ReplayRefusal::NotAReplay},
+        {"another version", with([](auto& b) { b[4] = ReplayTape::kVersion + 1; }), ReplayRefusal::OtherVersion},
+        {"another car model", with([](auto& b) { b[5] ^= 0x40; }), ReplayRefusal::OtherFingerprint},
+        {"cut inside the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 7), ReplayRefusal::Damaged},
+        {"cut inside the payload", std::vector<std::uint8_t>(good.begin(), good.begin() + 40), ReplayRefusal::Damaged},
+        {"last byte missing", std::vector<std::uint8_t>(good.begin(), good.end() - 1), ReplayRefusal::Damaged},
+        {"one byte more", with([](auto& b) { b.push_back(0); }), ReplayRefusal::Damaged},
+        {"one payload bit flipped", with([](auto& b) { b[30] ^= 0x08; }), ReplayRefusal::Damaged},
+        {"noise after a good header", noiseAfterHeader, ReplayRefusal::Damaged},
+        {"an unknown event, resealed", badKindResealed, ReplayRefusal::Damaged},
+    };
+    for (const auto& c : cases) {
+        ReplayTape out;
+        out.track = "untouched";
+        EXPECT_EQ(decodeReplay(c.bytes, out), c.expected) << c.what;
+        EXPECT_EQ(out.track, "untouched") << c.what << ": a refused file fills nothing";
+    }
+}
+
+TEST(ReplayFile, ARefusedFileIsOneLineOnScreenAndInTheLogAndTheGameGoesOn) {
+    racetest::registerScriptsOnce();
+    engine::testing::Harness h;
+    ASSERT_TRUE(h.loadScene("SHOWROOM"));
+    const auto dir = std::filesystem::temp_directory_path() / ("replay_file_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<std::uint8_t> good = encodeReplay(sampleTape());
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"version.drr", [&] { auto b = good; b[4] = 9; return b; }(), "another version"},
+        {"fingerprint.drr", [&] { auto b = good; b[6] ^= 1; return b; }(), "other car settings"},
+        {"truncated.drr", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2), "damaged"},
+        {"random.drr", std::vector<std::uint8_t>(300, 0x5A), "not a replay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = (dir / c.name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                     static_cast<std::streamsize>(c.bytes.size()));
+        const int errorsBefore = h.errorCount();
+        const std::size_t linesBefore = h.log().size();
+        EXPECT_FALSE(ReplaySession::playFile(path, "SHOWROOM"));
+        EXPECT_FALSE(ReplaySession::playing());
+        EXPECT_EQ(h.errorCount(), errorsBefore + 1);
+        ASSERT_EQ(h.log().size(), linesBefore + 1);
+        EXPECT_NE(h.log().back().text.find(c.reason), std::string::npos) << h.log().back().text;
+        h.runFrames(2);
+        const engine::GuiRecord* shown = h.findControl(ReplaySession::noticeText());
+        ASSERT_TRUE(shown) << "the notice is on screen";
+        EXPECT_NE(shown->text.find(c.reason), std::string::npos) << shown->text;
+    }
+    // The game goes on: the showroom still runs and nothing else went wrong.
+    const int errors = h.errorCount();
+    h.runFrames(30);
+    EXPECT_EQ(h.world().activeSceneName(), "SHOWROOM");
+    EXPECT_EQ(h.errorCount(), errors);
+    // And the notice goes after a few seconds.
+    h.runSeconds(6.0);
+    EXPECT_FALSE(h.findControl(ReplaySession::noticeText()));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The ghost of the best run: it drives the kept run to the same step, it changes nothing in
+// the race it runs beside, it is drawn see-through, and it is there only when it should be.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/resources/material.h"
+#include "engine/scene/components.h"
+#include "progress/replay_store.h"
+#include "race/replay_ghost.h"
+#include "race/replay_session.h"
+#include "replay_drive.h"
+
+namespace {
+
+using racetest::RaceSetup;
+using racetest::Seen;
+
+const std::filesystem::path kReplays = std::filesystem::path(__FILE__).parent_path() / "replays";
+
+racetest::Replay recording(const char* file) {
+    std::string error;
+    auto r = racetest::loadReplay((kReplays / file).string(), error);
+    EXPECT_TRUE(r) << error;
+    return r ? *r : racetest::Replay{};
+}
+
+// One store kept across the races of a test.
+struct SharedStore {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("replay_ghost_test_" + std::to_string(::getpid()));
+    SharedStore() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ReplaySession::reset();
+    }
+    ~SharedStore() { std::filesystem::remove_all(dir); }
+    RaceSetup setup(bool ghost) const {
+        RaceSetup s;
+        s.storePath = (dir / "progress.db").string();
+        s.ghost = ghost;
+        return s;
+    }
+};
+
+struct GhostSeen {
+    bool present = false;
+    long cross = -1;
+    double line = -1.0;
+    bool seeThrough = true;  // every mesh blended, faint and casting no shadow
+    int meshes = 0;
+};
+
+GhostSeen watchGhost(racetest::Race& race, GhostSeen& g) {
+    MyPlayer* p = race.player();
+    ReplayGhost* ghost = p ? p->ghost() : nullptr;
+    g.present |= ghost != nullptr;
+    if (!ghost) return g;
+    g.cross = ghost->crossStepsAfterGo();
+    g.line = ghost->lineSeconds();
+    if (g.meshes == 0 && ghost->car().Car) {
+        std::vector<engine::MeshRenderer*> meshes;
+        ghost->car().Car->getComponentsInChildren<engine::MeshRenderer>(meshes, true);
+        for (auto* r : meshes) {
+            ++g.meshes;
+            g.seeThrough &= !r->castShadows;
+            for (const auto& m : r->materials)
+                g.seeThrough &= m->blend == engine::Material::Blend::Alpha && m->color.a <= ReplayGhost::kAlpha;
+        }
+    }
+    return g;
+}
+
+TEST(ReplayGhost, RunsTheBestToItsOwnStepAndChangesNothingInTheRace) {
+    SharedStore store;
+    // The best run: the clean win (no ghost yet, though the switch is on).
+    GhostSeen none;
+    const Seen best = racetest::driveLive(recording("clean_win.replay"), 0.02, store.setup(true),
+                                          [&](racetest::Race& r) { watchGhost(r, none); });
+    EXPECT_FALSE(none.present) << "no best run yet, no ghost";
+    ASSERT_GT(best.line, 0.0);
+    const ReplayTape bestTape = *ReplaySession::lastFinished();
+    const long bestCross = best.player - bestTape.lastGo();
+
+    // A slower race with the same car on the same track, without and with the ghost: the
+    // late launch of the loss, on the win's track.
+    racetest::Replay slower = recording("loss.replay");
+    slower.scene = "CITY";
+    slower.seed = 11;
+    slower.racesWon = 0;
+    const Seen off = racetest::driveLive(slower, 1.0 / 60.0, store.setup(false));
+    const ReplayTape offTape = *ReplaySession::lastFinished();
+    GhostSeen g;
+    const Seen on = racetest::driveLive(slower, 1.0 / 60.0, store.setup(true),
+                                        [&](racetest::Race& r) { watchGhost(r, g); });
+    const ReplayTape onTape = *ReplaySession::lastFinished();
+
+    ASSERT_TRUE(g.present);
+    EXPECT_EQ(g.cross, bestCross) << "the ghost crosses on the best run's step";
+    EXPECT_EQ(g.line, best.line) << "and at the best run's time";
+    EXPECT_EQ(on, off) << "the ghost changed the race";
+    EXPECT_EQ(onTape.marks, offTape.marks);
+    ASSERT_GT(on.line, best.line);
+    ASSERT_TRUE(ReplaySession::versusBest());
+    EXPECT_DOUBLE_EQ(*ReplaySession::versusBest(), on.line - best.line) << "behind the best by that much";
+    EXPECT_GT(g.meshes, 0);
+    EXPECT_TRUE(g.seeThrough);
+}
+
+TEST(ReplayGhost, OnlyWithTheSwitchOnAndABestOfThisCarOnThisTrack) {
+    SharedStore store;
+    racetest::driveLive(recording("clean_win.replay"), 0.02, store.setup(false));
+    const struct {
+        const char* what;
+        bool ghost;
+        int car;
+        const char* track;
+        bool expected;
+    } cases[] = {
+        {"switch off", false, 0, "CITY", false},
+        {"another car", true, 1, "CITY", false},
+        {"another track", true, 0, "TUNEL", false},
+        {"this car on this track", true, 0, "CITY", true},
+    };
+    for (const auto& c : cases) {
+        racetest::Replay r = recording("clean_win.replay");
+        r.car = c.car;
+        r.scene = c.track;
+        GhostSeen g;
+        racetest::driveLive(r, 0.02, store.setup(c.ghost), [&](racetest::Race& race) { watchGhost(race, g); });
+        EXPECT_EQ(g.present, c.expected) << c.what;
+    }
+}
+
+TEST(ReplayGhost, KeptRacesAreBoundedAndEveryBestStays) {
+    SharedStore store;
+    racetest::Race race(store.setup(false));
+    ASSERT_TRUE(race.loaded);
+    const std::vector<std::uint8_t> tape = {1, 2, 3};
+    // The best of car 2 on CANAL first, then more races than are kept, all slower.
+    ASSERT_TRUE(ReplayStore::add(1, 2, "CANAL", 12000, tape));
+    for (int i = 0; i < ReplayStore::kKeep + 20; ++i) ASSERT_TRUE(ReplayStore::add(2 + i, 0, "CITY", 15000 + i, tape));
+    // The newest kKeep, and the two bests from before them.
+    EXPECT_EQ(ReplayStore::count(), ReplayStore::kKeep + 2);
+    const auto canal = ReplayStore::best(2, "CANAL");
+    ASSERT_EQ(canal.size(), 1u);
+    EXPECT_EQ(canal[0].lineMs, 12000);
+    const auto city = ReplayStore::best(0, "CITY");
+    ASSERT_FALSE(city.empty());
+    EXPECT_EQ(city[0].lineMs, 15000) << "the best of CITY stays though it is the oldest of its kind";
+}
+
+}  // namespace
