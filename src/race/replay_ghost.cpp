@@ -103,11 +103,12 @@ void ReplayGhost::applyDue() {
 
 void ReplayGhost::stepCar() {
     WholeCar& c = *car_;
-    const double before = c.Car ? c.Car->transform().position().z : 0.0;
     c.UpdateCarTransform();
     ++step_;
     if (cross_ >= 0 || !c.Car || go_ < 0) return;
+    // Worked out as the race controller does for the player's car.
     const double after = c.Car->transform().position().z;
+    const double before = after - c.speedTransform;
     if (after > finishLineZ_ && static_cast<long>(step_) > go_) {
         cross_ = static_cast<long>(step_) - go_;
         const double frac = after > before ? (finishLineZ_ - before) / (after - before) : 1.0;
