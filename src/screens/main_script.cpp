@@ -1,3 +1,4 @@
+#include "screens/store_notice.h"
 #include "screens/main_script.h"
 
 #include <string>
@@ -189,4 +190,5 @@ void MainScript::onGUI() {
         (keys && engine::Input::keyDown(engine::Key::Right)))
         NextCar();
     if (!isOwnerOfCar[selectedCar]) screens::DrawTexture(rects.lockedRect, lockedIcon);
+    screens::DrawStoreNotice(W, screens::ScreenH());
 }

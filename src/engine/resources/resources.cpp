@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/gui/gui.h"
+#include "engine/resources/asset_check.h"
 #include "engine/resources/loaders.h"
 #include "engine/resources/material.h"
 #include "engine/resources/model.h"
@@ -40,7 +41,18 @@ bool isFile(const std::string& file) {
     std::error_code ec;
     return fs::is_regular_file(file, ec);
 }
-constexpr Resources::FileSource kStandardFiles{isFile, readFile};
+bool readHead(const std::string& file, std::size_t n, std::vector<unsigned char>& out, std::uint64_t& size) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff total = in.tellg();
+    if (total < 0) return false;
+    size = static_cast<std::uint64_t>(total);
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(n, size)));
+    return out.empty() || static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size())));
+}
+constexpr Resources::FileSource kStandardFiles{isFile, readFile, readHead};
 
 struct Entry {
     std::shared_ptr<void> value;  // empty: the load failed (not tried again)
@@ -140,8 +152,7 @@ std::shared_ptr<T> loadCached(std::string_view path, const Kind& kind, Decode de
     if (!file.empty()) {
         std::vector<unsigned char> bytes;
         std::string error;
-        if (!Resources::readFile(file, bytes)) error = "cannot be read";
-        else result = decode(bytes, path, error);
+        if (Resources::readFile(file, bytes, &error)) result = decode(bytes, path, error);
         weight = bytes.size();
         if constexpr (std::is_same_v<T, Texture>) {
             if (result) weight = static_cast<std::size_t>(result->width) * static_cast<std::size_t>(result->height) * 4;
@@ -217,6 +228,13 @@ const std::vector<std::string>& Resources::roots() {
 
 std::string Resources::resolve(std::string_view path, std::string_view extension) {
     if (path.empty()) return {};
+    if (std::string why; !assetPathInside(path, why)) {
+        // Paths come from scene and asset files: one that climbs out of the asset folders is
+        // refused, said once per path.
+        static std::set<std::string, std::less<>> told;
+        if (told.insert(std::string(path)).second) Log::error("Resources: '" + std::string(path) + "' refused: " + why);
+        return {};
+    }
     for (const std::string& root : roots()) {
         std::string file = root;
         file += '/';
@@ -231,8 +249,26 @@ void Resources::clearCache() { state().cache.clear(); }
 
 void Resources::setFileSource(const FileSource* source) { state().files = source ? source : &kStandardFiles; }
 const Resources::FileSource& Resources::fileSource() { return *state().files; }
-bool Resources::readFile(const std::string& file, std::vector<unsigned char>& out) {
-    return state().files->read(file, out);
+bool Resources::readFile(const std::string& file, std::vector<unsigned char>& out, std::string* why) {
+    const FileSource& source = *state().files;
+    std::string reason;
+    auto refuse = [&](std::string r) {
+        if (why) *why = std::move(r);
+        out.clear();
+        return false;
+    };
+    // Size and first bytes before the whole file: a huge or fake file costs a few bytes.
+    if (source.head) {
+        std::vector<unsigned char> head;
+        std::uint64_t size = 0;
+        if (!source.head(file, kAssetHeadBytes, head, size)) return refuse("cannot be read");
+        if (!checkAssetHead(file, head.data(), head.size(), size, reason)) return refuse(reason);
+    }
+    if (!source.read(file, out)) return refuse("cannot be read");
+    if (out.size() > assetSizeCap(file) ||
+        (!source.head && !checkAssetHead(file, out.data(), std::min(out.size(), kAssetHeadBytes), out.size(), reason)))
+        return refuse(reason.empty() ? "too big for its kind" : reason);
+    return true;
 }
 
 Resources::CacheFigures Resources::cacheFigures() {

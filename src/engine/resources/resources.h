@@ -9,6 +9,7 @@
 // Assets are looked up in each root in turn (the committed assets folder and the folder of
 // generated assets). A path that exists only as another type gives an empty handle and one
 // log line; so does a missing or unreadable file. Loaded resources are cached by path.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,10 +52,15 @@ public:
     struct FileSource {
         bool (*exists)(const std::string& file);
         bool (*read)(const std::string& file, std::vector<unsigned char>& out);
+        // The file's size and up to `n` of its first bytes, without reading the rest (null:
+        // the checks are made after the whole file is read).
+        bool (*head)(const std::string& file, std::size_t n, std::vector<unsigned char>& out, std::uint64_t& size);
     };
     static void setFileSource(const FileSource* source);  // nullptr: the standard library's
     static const FileSource& fileSource();
-    static bool readFile(const std::string& file, std::vector<unsigned char>& out);
+    // Reads a whole asset file once its size and first bytes pass checkAssetHead
+    // (asset_check.h); false, with the reason in `why`, when it cannot be read or is refused.
+    static bool readFile(const std::string& file, std::vector<unsigned char>& out, std::string* why = nullptr);
     // Reads a loaded picture's pixels again from its file (a picture inside a model from the
     // model's file), for a texture whose pixels were freed. False, with one log line, when the
     // file is gone or no longer holds a picture of the same size.

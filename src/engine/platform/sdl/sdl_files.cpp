@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/sdl_files.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <SDL.h>
@@ -34,7 +35,26 @@ bool sdlReadFile(const std::string& file, std::vector<unsigned char>& out) {
     return true;
 }
 
-const Resources::FileSource kSdlFiles{sdlFileExists, sdlReadFile};
+namespace {
+bool sdlReadHead(const std::string& file, std::size_t n, std::vector<unsigned char>& out, std::uint64_t& size) {
+    const Rw rw(SDL_RWFromFile(file.c_str(), "rb"));
+    if (!rw) return false;
+    const Sint64 total = SDL_RWsize(rw.get());
+    if (total < 0) return false;
+    size = static_cast<std::uint64_t>(total);
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(n, size)));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::size_t got = SDL_RWread(rw.get(), out.data() + done, 1, out.size() - done);
+        if (got == 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+}  // namespace
+
+const Resources::FileSource kSdlFiles{sdlFileExists, sdlReadFile, sdlReadHead};
 
 void useSdlFiles() { Resources::setFileSource(&kSdlFiles); }
 

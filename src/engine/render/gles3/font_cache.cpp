@@ -28,13 +28,13 @@ FontCache::~FontCache() {
 }
 
 bool FontCache::load(const std::string& file) {
-    if (!Resources::readFile(file, impl_->data)) {
-        Log::error("Renderer: cannot read font file " + file);
+    std::string why;
+    if (!Resources::readFile(file, impl_->data, &why)) {
+        Log::error("Renderer: cannot read font file " + file + " (" + why + ")");
         impl_->data.clear();
         return false;
     }
     // Checked whole before stb_truetype reads a byte of it: it trusts every offset inside.
-    std::string why;
     if (!checkTrueType(impl_->data.data(), impl_->data.size(), why) ||
         !stbtt_InitFont(&impl_->info, impl_->data.data(), 0)) {
         Log::error("Renderer: font file " + file + " cannot be used (" + (why.empty() ? "not a TrueType font" : why) +
