@@ -23,6 +23,7 @@
 #include "game_scripts.h"
 #include "progress/run_store.h"
 #include "race/my_player.h"
+#include "race/replay_session.h"
 #include "screens/pos_scr.h"
 #include "texts/gui_tekst.h"
 
@@ -142,6 +143,66 @@ bool run(const Recipe& r, const std::string& out, int w, int h) {
     return ok;
 }
 
+// A good run of the first car in the city, then a slower one with the ghost of the first
+// beside it, then the replay of the first: "race_ghost" and "race_replay".
+bool runGhostAndReplay(const std::string& out, int w, int h) {
+    engine::SdlOptions o;
+    o.width = w;
+    o.height = h;
+    o.pacing = false;
+    o.dataFolder = "/tmp";
+    std::string error;
+    auto platform = engine::SdlPlatform::create(o, error);
+    if (!platform) return false;
+    engine::SdlPlatform* p = platform.get();
+    engine::EngineConfig config;
+    config.storePath = "/tmp/dragrace-shots-" + std::to_string(::getpid()) + ".db";
+    std::remove(config.storePath.c_str());
+    config.firstScene = "CITY";
+    config.seed = 7;
+    engine::Engine game(std::move(platform), std::make_unique<engine::Gles3Renderer>(), engine::makeNullAudioBackend(),
+                        config);
+    auto frame = [&] {
+        game.runFrame(engine::Time::kFixedStep);
+        p->present();
+    };
+    // Drives the race scene until `until` seconds (or its end), changing up at `rpm`.
+    auto drive = [&](float rpm, double until) {
+        while (game.world().activeSceneName() != "CITY") frame();
+        const double t0 = engine::Time::timeExact();
+        int lastShift = -100;
+        while (game.world().activeSceneName() == "CITY" && engine::Time::timeExact() - t0 < until) {
+            MyPlayer* player = game.world().findScript<MyPlayer>();
+            const double t = engine::Time::timeExact() - t0;
+            if (player && !player->replaying() && player->playerGUI == PlayerGUI::controls && player->autoCR) {
+                WholeCar& car = *player->autoCR;
+                const int now = static_cast<int>(game.frames());
+                if (car.getGear() < 7 && (car.getGear() == 0 ? t > 4.85 : car.RPM >= rpm) && now - lastShift > 15) {
+                    player->ShiftUpPressed();
+                    lastShift = now;
+                }
+            }
+            frame();
+        }
+    };
+    drive(7800.0f, 60.0);
+    if (!ReplaySession::lastFinished()) return false;
+    const ReplayTape best = *ReplaySession::lastFinished();
+    bool ok = true;
+    engine::Prefs::setInt("GHOST", 1);
+    game.world().loadScene("CITY");
+    drive(7000.0f, 11.0);
+    ok &= game.renderer().screenshot(out + "/race_ghost.png");
+    std::printf("%s/race_ghost.png\n", out.c_str());
+    ReplaySession::play(best, "SHOWROOM");
+    game.world().loadScene("CITY");
+    drive(0.0f, 9.0);
+    ok &= game.renderer().screenshot(out + "/race_replay.png");
+    std::printf("%s/race_replay.png\n", out.c_str());
+    std::remove(config.storePath.c_str());
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,5 +221,8 @@ int main(int argc, char** argv) {
         for (int i = first; i < argc; ++i) wanted |= r.name == argv[i];
         if (wanted) ok &= run(r, out, w, h);
     }
+    bool ghost = first >= argc;
+    for (int i = first; i < argc; ++i) ghost |= std::string(argv[i]) == "ghost";
+    if (ghost) ok &= runGhostAndReplay(out, w, h);
     return ok ? 0 : 1;
 }
