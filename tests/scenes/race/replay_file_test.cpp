@@ -130,8 +130,9 @@ TEST(ReplayFile, ARefusedFileIsOneLineOnScreenAndInTheLogAndTheGameGoesOn) {
         EXPECT_EQ(h.errorCount(), errorsBefore + 1);
         ASSERT_EQ(h.log().size(), linesBefore + 1);
         EXPECT_NE(h.log().back().text.find(c.reason), std::string::npos) << h.log().back().text;
+        EXPECT_NE(ReplaySession::noticeText().find(c.reason), std::string::npos) << ReplaySession::noticeText();
         h.runFrames(2);
-        const engine::GuiRecord* shown = h.findControl(ReplaySession::noticeText());
+        const engine::GuiRecord* shown = h.findControl(ReplaySession::noticeText(), engine::GuiRecord::Kind::Label);
         ASSERT_TRUE(shown) << "the notice is on screen";
         EXPECT_NE(shown->text.find(c.reason), std::string::npos) << shown->text;
     }
