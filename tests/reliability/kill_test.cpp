@@ -270,8 +270,11 @@ void clearDir(const std::string& dir) {
 }
 
 // Copies the store as the kill left it (main file and -wal) into `dir`, readable by all.
+// Empty when the kill came before the store file was made.
 std::string copyAsLeft(const std::string& store, const std::string& dir) {
     clearDir(dir);
+    std::error_code ec;
+    if (!fs::exists(store, ec)) return {};
     fs::create_directories(dir);
     const std::string copy = dir + "/progress.db";
     fs::copy_file(store, copy);
@@ -449,13 +452,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kill test: round %d (killed after %d ms): %s\n", round, delay, why.c_str());
             return 1;
         }
-        if (mainFileRows(copy) < rows.size()) ++mainLacked;
+        if (!copy.empty() && mainFileRows(copy) < rows.size()) ++mainLacked;
         const std::string walOnly = walOnlyStore(rows, dir + "/wal-only");
         if (!rows.empty() && mainFileRows(walOnly) != 0) {
             std::fprintf(stderr, "kill test: round %d: the -wal-only store has values in its main file\n", round);
             return 1;
         }
         for (const auto& [what, path] : {std::pair{"as the kill left it", copy}, std::pair{"with all in its -wal", walOnly}}) {
+            if (path.empty()) continue;
             if (const std::string report = readOnlyReopen(path, rows); !report.empty()) {
                 std::fprintf(stderr, "kill test: round %d: the store read read-only, %s: %s\n", round, what,
                              report.c_str());
