@@ -9,8 +9,9 @@
 // pass costs is what leaving it out saves. A stencil count of the fragments each pass writes
 // (those that pass the depth test) gives the overdraw, in screens' worth of pixels.
 //
-//   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR] [--msaa N]
-// (--msaa N: a window of N samples per pixel, what SMOOTH EDGES asks for)
+//   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR] [--msaa N] [--fxaa]
+// (--msaa N: a window of N samples per pixel; --fxaa: the post-process edge filter. Either
+// smooths edges in both scenes alike.)
 // (SDL_VIDEODRIVER=offscreen by default; under Xvfb set SDL_VIDEODRIVER=x11.)
 #include <GLES3/gl3.h>
 #include <time.h>
@@ -216,7 +217,7 @@ void print(const char* name, const Figures& f) {
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 100, msaa = 0;
-    bool breakdown = false;
+    bool breakdown = false, fxaa = false;
     std::string pictures;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
         else if (a == "--pictures" && i + 1 < argc) pictures = argv[++i];
         else if (a == "--breakdown") breakdown = true;
         else if (a == "--msaa" && i + 1 < argc) msaa = std::atoi(argv[++i]);
+        else if (a == "--fxaa") fxaa = true;
     }
     registerGameScripts();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -241,6 +243,7 @@ int main(int argc, char** argv) {
     engine::SdlPlatform* platform = p.get();
     auto r = std::make_unique<engine::Gles3Renderer>();
     engine::Gles3Renderer* renderer = r.get();
+    renderer->setEdgeFilter(fxaa);
     engine::EngineConfig config;
     config.storePath = "/tmp/dragrace-frame-cost-" + std::to_string(::getpid()) + ".db";
     config.firstScene = "CITY";
@@ -274,8 +277,9 @@ int main(int argc, char** argv) {
         }
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("frame cost, %dx%d, LP_NUM_THREADS=%s, %d rounds of %d frames each\n", kWidth, kHeight,
-                threads ? threads : "default", rounds, frames);
+    std::printf("frame cost, %dx%d, LP_NUM_THREADS=%s, %d rounds of %d frames each, smooth edges: %s\n", kWidth,
+                kHeight, threads ? threads : "default", rounds, frames,
+                fxaa ? "edge filter" : msaa > 0 ? (std::to_string(msaa) + "x MSAA").c_str() : "none");
     print("race", race);
     print("reference", ref);
     std::printf("  ratio race/reference (frames per second): %.3f\n", race.fps() / ref.fps());

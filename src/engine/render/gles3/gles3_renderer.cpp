@@ -9,6 +9,7 @@
 #endif
 
 #include "engine/core/log.h"
+#include "engine/render/gles3/edge_filter.h"
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
@@ -37,7 +38,8 @@ Gles3Renderer::Gles3Renderer()
       scene_(std::make_unique<gles3::SceneDrawer>(*cache_)),
       gui_(std::make_unique<gles3::GuiDrawer>(*cache_)),
       view_(std::make_unique<gles3::SceneView>()),
-      collector_(std::make_unique<gles3::SceneCollector>()) {
+      collector_(std::make_unique<gles3::SceneCollector>()),
+      edgeFilter_(std::make_unique<gles3::EdgeFilter>()) {
     keepBigBlocksOutOfTheHeap();
     auto text = [](GLenum e) {
         const GLubyte* s = glGetString(e);
@@ -47,6 +49,7 @@ Gles3Renderer::Gles3Renderer()
 }
 
 Gles3Renderer::~Gles3Renderer() {
+    edgeFilter_.reset();
     gui_.reset();
     scene_.reset();
     cache_.reset();
@@ -73,7 +76,9 @@ void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<G
     stats_ = {};
     width_ = width;
     height_ = height;
+    const bool filtered = edgeFilterOn_ && edgeFilter_->begin(width, height);
     scene_->draw(view, width, height, stats_);
+    if (filtered) edgeFilter_->apply();
     if (passes_.begin(gles3::Pass::Hud)) gui_->draw(gui, fontFile, fontFile == fontFile_ ? boldFontFile_ : std::string(), width, height, stats_);
     cache_->releasePixels();  // the pictures uploaded in this frame are the driver's now
     if (++frames_ % 120 == 0) cache_->sweep();
@@ -89,6 +94,7 @@ void Gles3Renderer::contextLost() {
     cache_->forgetAll();
     scene_->forgetAll();
     gui_->forgetAll();
+    edgeFilter_->forget();
     Log::info("Renderer: GL context lost; GL objects will be made again");
 }
 

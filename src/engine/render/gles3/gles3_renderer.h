@@ -18,6 +18,7 @@ class SceneDrawer;
 class GuiDrawer;
 struct SceneView;
 class SceneCollector;
+class EdgeFilter;
 }  // namespace gles3
 
 class Gles3Renderer : public Renderer {
@@ -33,6 +34,9 @@ public:
     void renderView(const gles3::SceneView& view, const std::vector<GuiRecord>& gui, const std::string& fontFile,
                     int width, int height);
     void contextLost();
+    // Smooth edges by a post-process pass over the 3-D view (the GUI stays sharp).
+    void setEdgeFilter(bool on) { edgeFilterOn_ = on; }
+    bool edgeFilter() const { return edgeFilterOn_; }
     // Which passes the following frames draw, with a call at the start of each (benchmarks).
     void setPassControl(const gles3::PassControl& control);
     // Counters since start: uploads of meshes/textures and rebuilds of tyre-mark batches.
@@ -47,6 +51,8 @@ private:
     std::unique_ptr<gles3::GuiDrawer> gui_;
     std::unique_ptr<gles3::SceneView> view_;
     std::unique_ptr<gles3::SceneCollector> collector_;
+    std::unique_ptr<gles3::EdgeFilter> edgeFilter_;
+    bool edgeFilterOn_ = false;
     RenderStats stats_;
     gles3::PassControl passes_;
     int width_ = 0, height_ = 0;
