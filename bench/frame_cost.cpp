@@ -10,8 +10,9 @@
 // (those that pass the depth test) gives the overdraw, in screens' worth of pixels.
 //
 //   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR] [--msaa N] [--fxaa]
-// (--msaa N: a window of N samples per pixel; --fxaa: the post-process edge filter. Either
-// smooths edges in both scenes alike.)
+// (--msaa N: a window of N samples per pixel, in both scenes alike. --fxaa: each round also
+// draws the race through the post-process edge filter, the reference always without it; the
+// ratio of each race against the same reference is printed.)
 // (SDL_VIDEODRIVER=offscreen by default; under Xvfb set SDL_VIDEODRIVER=x11.)
 #include <GLES3/gl3.h>
 #include <time.h>
@@ -243,7 +244,6 @@ int main(int argc, char** argv) {
     engine::SdlPlatform* platform = p.get();
     auto r = std::make_unique<engine::Gles3Renderer>();
     engine::Gles3Renderer* renderer = r.get();
-    renderer->setEdgeFilter(fxaa);
     engine::EngineConfig config;
     config.storePath = "/tmp/dragrace-frame-cost-" + std::to_string(::getpid()) + ".db";
     config.firstScene = "CITY";
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
         platform->present();
     }
     Reference reference(game.world());
-    Figures race, ref;
+    Figures race, filtered, ref;
     engine::RenderStats raceStats;
     auto last = Clock::now();
     auto presented = [&](Figures& f) {
@@ -271,6 +271,14 @@ int main(int argc, char** argv) {
             raceStats = renderer->stats();
             presented(race);
         }
+        if (fxaa) {
+            renderer->setEdgeFilter(true);
+            for (int i = 0; i < frames; ++i) {
+                game.runFrame(1.0 / 60.0);
+                presented(filtered);
+            }
+            renderer->setEdgeFilter(false);
+        }
         for (int i = 0; i < frames; ++i) {
             reference.draw(*renderer);
             presented(ref);
@@ -279,16 +287,25 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("frame cost, %dx%d, LP_NUM_THREADS=%s, %d rounds of %d frames each, smooth edges: %s\n", kWidth,
                 kHeight, threads ? threads : "default", rounds, frames,
-                fxaa ? "edge filter" : msaa > 0 ? (std::to_string(msaa) + "x MSAA").c_str() : "none");
+                fxaa ? "none, then the edge filter" : msaa > 0 ? (std::to_string(msaa) + "x MSAA").c_str() : "none");
     print("race", race);
+    if (fxaa) print("filtered", filtered);
     print("reference", ref);
     std::printf("  ratio race/reference (frames per second): %.3f\n", race.fps() / ref.fps());
+    if (fxaa) std::printf("  ratio race through the edge filter/reference: %.3f\n", filtered.fps() / ref.fps());
     std::printf("  race: %d draw calls, %d triangles in its last frame; reference: %d triangles\n",
                 raceStats.drawCalls, raceStats.triangles, reference.triangles);
     if (!pictures.empty()) {
         game.runFrame(1.0 / 60.0);
         renderer->screenshot(pictures + "/race.png");
         platform->present();
+        if (fxaa) {
+            renderer->setEdgeFilter(true);
+            game.runFrame(1.0 / 60.0);
+            renderer->screenshot(pictures + "/race-filtered.png");
+            platform->present();
+            renderer->setEdgeFilter(false);
+        }
         reference.draw(*renderer);
         renderer->screenshot(pictures + "/reference.png");  // reads whatever was drawn last
         platform->present();
