@@ -87,11 +87,8 @@ int main(int argc, char** argv) {
         // window opens (a store not made yet means the switch is at its default).
         {
             const std::string early = cl.store.empty() ? Prefs::defaultPath(SdlPlatform::chooseDataFolder()) : cl.store;
-            std::error_code ec;
-            if (!early.empty() && fs::exists(early, ec)) {
-                PrefStore store(early);
-                if (store.getInt(ViewSettings::kSmoothEdgesKey, ViewSettings::kSmoothEdgesDefault) == 1) o.multisamples = 4;
-            }
+            if (PrefStore::peekInt(early, ViewSettings::kSmoothEdgesKey, ViewSettings::kSmoothEdgesDefault) == 1)
+                o.multisamples = 4;
         }
         o.width = cl.width;
         o.height = cl.height;

@@ -417,6 +417,20 @@ PrefsState& prefs() {
 }
 }  // namespace
 
+int PrefStore::peekInt(const std::string& path, std::string_view key, int defaultValue) {
+    if (path.empty() || !notAStoreFile(path).empty()) return defaultValue;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return defaultValue;
+    PrefValues values;
+    BadKeys bad;
+    std::string how;
+    if (!PrefFile::readOnly(path, values, bad, how)) return defaultValue;
+    const auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+
 void Prefs::open(const std::string& path) {
     if (path.empty()) Log::warning("prefs: no store path given; values are kept in memory only");
     auto fresh = std::make_unique<PrefStore>(path);

@@ -116,6 +116,11 @@ public:
     // else empty. Such a path is never opened: a FIFO would block the open for ever.
     static std::string notAStoreFile(const std::string& path);
 
+    // One integer of the file at `path`, read without opening it as a store (nothing is
+    // created, set aside or written, nothing logged); `defaultValue` when it cannot be read.
+    // For what must be known before the game's store is opened, such as the window's setup.
+    static int peekInt(const std::string& path, std::string_view key, int defaultValue);
+
     // Told of every set or delete of any store, on the writing thread, before the write and
     // again once it is committed (just before the call returns); empty to stop. For tests
     // that check what survives a crash: whatever was seen done must be there after a restart.

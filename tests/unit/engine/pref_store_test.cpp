@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 #include "engine/core/log.h"
@@ -93,6 +94,26 @@ TEST_F(PrefStoreTest, ValuesRoundTripThroughTheFileAndEveryReadHasADefault) {
 
 // A child sets values as fast as it can and reports each one that returned; it is killed
 // at a random moment. Every reported value must be in the file, and the file stays sound.
+TEST_F(PrefStoreTest, PeekReadsOneIntegerAndLeavesTheFileAsItIs) {
+    EXPECT_EQ(PrefStore::peekInt(path_, "N", 7), 7) << "no file yet";
+    EXPECT_FALSE(fs::exists(path_)) << "a peek makes no store";
+    {
+        PrefStore store(path_);
+        store.setInt("N", 3);
+        store.setString("S", "text");
+    }
+    std::set<std::string> before;
+    for (const auto& e : fs::directory_iterator(dir_)) before.insert(e.path().filename().string() + ":" + std::to_string(fs::file_size(e.path())));
+    EXPECT_EQ(PrefStore::peekInt(path_, "N", 7), 3);
+    EXPECT_EQ(PrefStore::peekInt(path_, "S", 7), 7) << "a text is not an integer";
+    EXPECT_EQ(PrefStore::peekInt(path_, "missing", 7), 7);
+    EXPECT_EQ(PrefStore::peekInt(dir_, "N", 7), 7) << "a folder is no store";
+    std::set<std::string> after;
+    for (const auto& e : fs::directory_iterator(dir_)) after.insert(e.path().filename().string() + ":" + std::to_string(fs::file_size(e.path())));
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(Log::captured().size(), 0u) << "nothing logged";
+}
+
 TEST_F(PrefStoreTest, EveryReturnedSetSurvivesSigkill) {
     std::mt19937 rng(1234);
     int expected = -1;
