@@ -12,7 +12,6 @@
 //   reliability_kill_test --child PATH [--rounds 1000] [--seed 1] [--max-ms 1500]
 // Prints one summary line; exits 1 on the first broken promise.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,6 +37,7 @@
 #include "progress/replay_store.h"
 #include "progress/run_store.h"
 #include "reliability/write_log.h"
+#include "support/child_report.h"
 
 namespace {
 
@@ -329,36 +329,19 @@ std::size_t mainFileRows(const std::string& path) {
 // Opens `copy` with the game's store in a child that cannot write it (nobody, when this runs
 // as root) and checks it reads every row. Empty when it did.
 std::string readOnlyReopen(const std::string& copy, const std::map<std::string, Content>& rows) {
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
-            _exit(3);
-        std::string report;
-        {
+    return testsupport::reportFromChild(
+        [&] {
+            std::string found;
             engine::PrefStore ro(copy);
-            if (ro.saving() != engine::PrefStore::Saving::ReadOnly) report += "not opened read-only; ";
+            if (ro.saving() != engine::PrefStore::Saving::ReadOnly) found += "not opened read-only; ";
             for (const auto& [key, c] : rows) {
                 const bool same = c.kind == 'i' ? ro.hasKey(key) && std::to_string(ro.getInt(key, 0)) == c.value
                                                 : ro.hasKey(key) && ro.getString(key, "\x01") == c.value;
-                if (!same) report += key + " reads " + (ro.hasKey(key) ? "differently" : "as missing") + "; ";
+                if (!same) found += key + " reads " + (ro.hasKey(key) ? "differently" : "as missing") + "; ";
             }
-        }
-        if (write(fds[1], report.data(), report.size()) < 0) _exit(4);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "reader ended with status " + std::to_string(status);
-    return report;
+            return found;
+        },
+        true);
 }
 
 }  // namespace

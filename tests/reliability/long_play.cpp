@@ -4,13 +4,11 @@
 // races played every `--every` seconds, then the peak, so that growth over a long session
 // (caches, the driver's copies of meshes and pictures) shows.
 //   xvfb-run -a -s "-screen 0 1280x720x24" reliability_long_play [--minutes 30] [--every 30] [--seed 1]
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "engine/platform/sdl/sdl_platform.h"
@@ -19,16 +17,10 @@
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
 #include "reliability/game_bot.h"
+#include "reliability/process_memory.h"
 
-namespace {
-double rssMb() {
-    std::ifstream in("/proc/self/statm");
-    long pages = 0, resident = 0;
-    in >> pages >> resident;
-    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
-}
-double heapMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
-}  // namespace
+using reliability::heapMb;
+using reliability::rssMb;
 
 int main(int argc, char** argv) {
     double minutes = 30.0, every = 30.0;

@@ -5,11 +5,9 @@
 // result screen (the race's scene and its tyre marks are gone by then, and the resource cache
 // is emptied first) and checks that the heap stays flat after the warm-up.
 //   reliability_soak [--races 500] [--seed 1] [--warmup 50] [--every 50]
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,22 +15,10 @@
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
 #include "reliability/game_bot.h"
+#include "reliability/process_memory.h"
 
-namespace {
-
-// Resident set size in MB, from /proc.
-double rssMb() {
-    std::ifstream in("/proc/self/statm");
-    long pages = 0, resident = 0;
-    in >> pages >> resident;
-    return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
-}
-
-// Bytes the allocator has handed out and not had back, in MB (meaningless under ASan,
-// which has its own allocator; RSS is printed for every build).
-double heapMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
-
-}  // namespace
+using reliability::heapMb;
+using reliability::rssMb;
 
 int main(int argc, char** argv) {
     int races = 500, warmup = 50, every = 50;

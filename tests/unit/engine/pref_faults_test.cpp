@@ -2,7 +2,6 @@
 // its -wal, values of unexpected types, a file from a newer version, a lock held by another
 // program, a path that names no regular file.
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "support/child_report.h"
 
 namespace fs = std::filesystem;
 using engine::Log;
@@ -51,28 +51,9 @@ std::string inReadOnlyChild(const std::string& dir, const std::function<std::str
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir)) chmod(e.path().c_str(), root ? 0644 : 0444);
     chmod(dir.c_str(), root ? 0755 : 0555);
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (root && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                     setresuid(65534, 65534, 65534) != 0))
-            _exit(3);
-        const std::string report = body();
-        if (write(fds[1], report.data(), report.size()) < 0) _exit(4);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    std::string report = testsupport::reportFromChild(body, true);
     chmod(dir.c_str(), 0700);
     for (const auto& e : fs::directory_iterator(dir, ec)) chmod(e.path().c_str(), 0600);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (child status " + std::to_string(status) + ")";
     return report;
 }
 
