@@ -328,6 +328,7 @@ int main(int argc, char** argv) {
         bool cars;
         Figures f;
         double mainCpuMs = 0;
+        engine::RenderStats stats;  // of its last frame
     };
     std::vector<Variant> variants;
     auto variant = [&](unsigned mask, bool withCars) {
@@ -343,6 +344,7 @@ int main(int argc, char** argv) {
                     const double cpu0 = threadCpuMs();
                     renderer->renderFrame(world, gui, kWidth, kHeight);
                     const double cpu = threadCpuMs() - cpu0;
+                    v.stats = renderer->stats();
                     Figures scratch;
                     presented(i < 2 ? scratch : v.f);  // the first two settle the change
                     if (i >= 2) v.mainCpuMs += cpu;
@@ -390,27 +392,33 @@ int main(int argc, char** argv) {
     auto ms = [&](std::size_t i) { return variants[i].f.median(); };
     auto cpu = [&](std::size_t i) { return variants[i].mainCpuMs / static_cast<double>(variants[i].f.ms.size()); };
     std::printf("breakdown of the still race frame (median frames of 48 each, 8 interleaved rounds): every pass "
-                "%.2f ms (the drawing thread's CPU %.2f ms), nothing drawn %.2f ms\n",
-                ms(full), cpu(full), ms(bare));
-    std::printf("  %-32s %9s %9s %11s\n", "pass", "saves ms", "cpu ms", "fragments");
+                "%.2f ms (the drawing thread's CPU %.2f ms; %d triangles, %d draw calls), nothing drawn %.2f ms\n",
+                ms(full), cpu(full), variants[full].stats.triangles, variants[full].stats.drawCalls, ms(bare));
+    std::printf("  %-32s %9s %9s %11s %10s %6s\n", "pass", "saves ms", "cpu ms", "fragments", "triangles", "calls");
     for (std::size_t k = 0; k < std::size(rows); ++k) {
         const Row& row = rows[k];
         double saves = 0, cpuSaves = 0, frags = 0;
+        std::size_t with = full, less = 0;
         const unsigned opaque = static_cast<unsigned>(Pass::Opaque);
         if (k == 1) {  // scenery: the opaque meshes with the cars hidden
+            with = noCars, less = noOpaqueNoCars;
             saves = ms(noCars) - ms(noOpaqueNoCars);
             cpuSaves = cpu(noCars) - cpu(noOpaqueNoCars);
             frags = fragments(opaque, false);
         } else if (!row.cars) {  // the cars: fragments net of the scenery they hide
+            less = noCars;
             saves = ms(full) - ms(noCars);
             cpuSaves = cpu(full) - cpu(noCars);
             frags = fragments(opaque, true) - fragments(opaque, false);
         } else {
+            less = without[k];
             saves = ms(full) - ms(without[k]);
             cpuSaves = cpu(full) - cpu(without[k]);
             frags = fragments(row.without, true);
         }
-        std::printf("  %-32s %9.2f %9.2f %11.3f\n", row.name, saves, cpuSaves, frags);
+        std::printf("  %-32s %9.2f %9.2f %11.3f %10d %6d\n", row.name, saves, cpuSaves, frags,
+                    variants[with].stats.triangles - variants[less].stats.triangles,
+                    variants[with].stats.drawCalls - variants[less].stats.drawCalls);
     }
     std::printf("  %-32s %9s %9s %11.3f\n", "all passes (overdraw)", "", "", fragments(all, true));
     return 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/render/gles3/merge_pieces.h"
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
 
@@ -191,6 +192,7 @@ void MergeBatcher::build(Group& g, const std::vector<const DrawItem*>& items) {
     }
     g.boundsMin = vertices.empty() ? Vec3(0.0f) : lo;
     g.boundsMax = vertices.empty() ? Vec3(0.0f) : hi;
+    pieces::split(g, vertices, indices);
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);

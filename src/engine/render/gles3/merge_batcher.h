@@ -40,6 +40,9 @@ public:
         bool doubleSided = false;
         GLsizei first = 0, count = 0;  // indices
         int members = 0;
+        // For a group split into pieces (merge_pieces.h): where each piece's triangles start,
+        // one more entry than pieces; empty for a group kept whole.
+        std::vector<GLsizei> pieceStart;
     };
     struct Member {
         std::shared_ptr<Mesh> mesh;  // held, so that a freed mesh's address is never mistaken for it
@@ -55,6 +58,7 @@ public:
         GLuint vao = 0, vbo = 0, ibo = 0;
         std::vector<Range> ranges;
         Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // in the group's frame
+        std::vector<Vec3> pieceMin, pieceMax;   // the pieces' boxes, in the group's frame
         int triangles = 0;
         bool sheen = false;  // some member reflects the sky
         int unusedFrames = 0;

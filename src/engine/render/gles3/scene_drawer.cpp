@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/gles3/merge_pieces.h"
 #include "engine/render/gles3/scene_shaders.h"
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
@@ -278,6 +279,7 @@ void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam
     const Vec2 noTiling(1.0f);
     const Vec4 white(1.0f);
     glBindVertexArray(g.vao);
+    pieces::seen(g, cam.frustum, seenPieces_);
     GlProgram* set = nullptr;  // the program the group's uniforms were last given to
     for (const MergeBatcher::Range& r : g.ranges) {
         const GLuint tex = cache_.texture(r.texture);
@@ -300,11 +302,13 @@ void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam
         glUniform1f(lit.uniform("uDoubleSided"), r.doubleSided ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
-        glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
-        ++stats.drawCalls;
+        pieces::forEachRun(r, seenPieces_, [&](GLsizei first, GLsizei count) {
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+            ++stats.drawCalls;
+            stats.triangles += count / 3;
+        });
         stats.objectsDrawn += r.members;
-        stats.triangles += r.count / 3;
     }
 }
 

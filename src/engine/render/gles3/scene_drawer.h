@@ -72,6 +72,7 @@ private:
         float distance;
     };
     std::vector<Solid> solid_;
+    std::vector<char> seenPieces_;  // of the merged group being drawn (merge_pieces.h)
 };
 
 }  // namespace engine::gles3
