@@ -10,6 +10,8 @@
 // (those that pass the depth test) gives the overdraw, in screens' worth of pixels.
 //
 //   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR] [--msaa N] [--fxaa]
+// (--pictures DIR: the last race frame as race.png, the same frame with every particle drawn
+// whole as race-whole-puffs.png, and reference.png; tools/picdiff's picture_diff compares them.)
 // (--msaa N: a window of N samples per pixel, in both scenes alike. --fxaa: each round also
 // draws the race through the post-process edge filter, the reference always without it; the
 // ratio of each race against the same reference is printed.)
@@ -299,6 +301,11 @@ int main(int argc, char** argv) {
         game.runFrame(1.0 / 60.0);
         renderer->screenshot(pictures + "/race.png");
         platform->present();
+        renderer->setParticleShortcuts(false);  // the same frame, the world standing still
+        renderer->renderFrame(game.world(), engine::Gui::lastRepaint(), kWidth, kHeight);
+        renderer->screenshot(pictures + "/race-whole-puffs.png");
+        platform->present();
+        renderer->setParticleShortcuts(true);
         if (fxaa) {
             renderer->setEdgeFilter(true);
             game.runFrame(1.0 / 60.0);

@@ -282,43 +282,94 @@ TEST_F(ContextLoss, EverythingIsMadeAgainAndTheFrameLooksTheSame) {
     EXPECT_GT(renderer.uploads(), uploads);  // the mesh and the picture went up again
 }
 
-// Puffs whose picture is clear in its corners are drawn as octagons; they must look as the
-// same puffs drawn as whole squares (a picture with an invisible texel in each corner).
-TEST_F(SceneDrawing, PuffsDrawnAsOctagonsLookAsDrawnAsSquares) {
-    auto puff = [](bool markCorners) {
-        auto t = std::make_shared<engine::Texture>();
-        t->width = t->height = 32;
-        t->pixels.assign(32 * 32 * 4, 255);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                const float d = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f) / 16.0f;
-                t->pixels[static_cast<std::size_t>(y * 32 + x) * 4 + 3] =
-                    static_cast<unsigned char>(255 * std::clamp(1.0f - d, 0.0f, 1.0f));
-            }
-        if (markCorners) t->pixels[3] = 1;
-        return t;
-    };
+// A smoke puff's picture: a disc fading as the square of the radius, mottled, as the game's
+// (`soft`), or a flat disc with a hard rim, whose coarser levels spread it farther out.
+std::shared_ptr<engine::Texture> puffPicture(bool soft) {
+    auto t = std::make_shared<engine::Texture>();
+    t->width = t->height = 128;
+    t->pixels.assign(128 * 128 * 4, 255);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float r = std::hypot(x + 0.5f - 64.0f, y + 0.5f - 64.0f) / 64.0f;
+            const float mottle = 0.6f + 0.6f * (0.5f + 0.5f * std::sin(x * 0.45f) * std::cos(y * 0.38f));
+            const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+            t->pixels[static_cast<std::size_t>(y * 128 + x) * 4 + 3] =
+                static_cast<unsigned char>(255 * (soft ? std::clamp(a * a * mottle, 0.0f, 1.0f) : r < 0.7f ? 0.8f : 0.0f));
+        }
+    return t;
+}
+
+// Puffs are drawn only over the octagon where their picture, times their alpha, can still
+// change a pixel, and not at all when too faint anywhere: they must look as the same puffs
+// drawn whole (at most 2/255 apart), near and far, dense and faint, over a bright box.
+TEST_F(SceneDrawing, PuffsCutToWhereTheyShowLookAsDrawnWhole) {
     engine::ParticleEmitter emitter;
-    for (int i = 0; i < 12; ++i)  // near and far, small and large, overlapping
-        emitter.particles.push_back({Vec3(-1.5f + 0.3f * i, 0.2f * (i % 3) - 0.2f, 3.0f + 0.5f * i), Vec3(0.0f),
-                                     0.3f, 1.0f, 0.3f + 0.15f * i});
+    for (int i = 0; i < 24; ++i) {  // near and far, small and large, young and old, overlapping
+        const float age = static_cast<float>(i % 8) / 8.0f;
+        emitter.particles.push_back({Vec3(-1.6f + 0.14f * i, 0.15f * (i % 3) - 0.15f, 2.0f + 0.35f * i), Vec3(0.0f),
+                                     age, 1.0f, 0.25f + 0.12f * i});
+    }
+    emitter.particles.push_back({Vec3(0.9f, -0.5f, 1.5f), Vec3(0.0f), 0.0f, 1.0f, 1.6f});  // seen larger than its picture
     SceneView v = plainView();
-    v.settings.skyTop = v.settings.skyBottom = Vec3(0.1f, 0.2f, 0.3f);
-    std::vector<unsigned char> pictures[2];
-    for (int k = 0; k < 2; ++k) {
+    v.settings.skyTop = v.settings.skyBottom = Vec3(0.0f);  // white smoke on black: the largest change
+    v.items.push_back(item(makeCube(1.5f), makeMaterial(Vec4(1, 0.1f, 0.1f, 1)),
+                           glm::translate(Mat4(1.0f), Vec3(0.8f, 0, 6))));
+    for (const bool soft : {true, false}) {
+        SCOPED_TRACE(soft ? "soft puffs" : "hard-rimmed puffs");
         auto effect = std::make_shared<engine::ParticleEffect>();
-        effect->texture = puff(k == 1);
-        effect->startColor = Vec4(1.0f, 0.9f, 0.8f, 0.8f);
-        effect->endColor = Vec4(1.0f, 0.9f, 0.8f, 0.2f);
+        effect->texture = puffPicture(soft);
+        effect->startColor = Vec4(1.0f, 1.0f, 1.0f, 0.55f);
+        effect->endColor = Vec4(1.0f, 1.0f, 1.0f, 0.0f);
         v.particles = {{&emitter, effect}};
         draw(v);  // the picture goes up in the first frame; its outline is known from then on
-        pictures[k] = draw(v);
+        std::vector<unsigned char> pictures[2];
+        for (int k = 0; k < 2; ++k) {
+            scene.particles().setShortcuts(k == 1);
+            pictures[k] = draw(v);
+        }
+        scene.particles().setShortcuts(true);
+        int worst = 0;
+        for (std::size_t i = 0; i < pictures[0].size(); ++i)
+            worst = std::max(worst, std::abs(int(pictures[0][i]) - int(pictures[1][i])));
+        EXPECT_LE(worst, 2);
+        EXPECT_GT(at(pictures[0], kWidth / 2, kHeight / 2).g, 80);  // the puffs were drawn
+        writePng(pictures[1], soft ? "puffs-cut.png" : "puffs-cut-hard.png");
     }
-    int worst = 0;
-    for (std::size_t i = 0; i < pictures[0].size(); ++i)
-        worst = std::max(worst, std::abs(int(pictures[0][i]) - int(pictures[1][i])));
-    EXPECT_LE(worst, 2);
-    EXPECT_GT(at(pictures[0], kWidth / 2, kHeight / 2).r, 60);  // the puffs were drawn
+
+    // Puffs too faint to change a pixel anywhere are left out: no draw call for them.
+    for (auto& p : emitter.particles) p.age = 0.999f;
+    scene.particles().setShortcuts(false);
+    const auto whole = draw(v);
+    const int drawnWhole = stats.drawCalls;
+    scene.particles().setShortcuts(true);
+    EXPECT_EQ(draw(v), whole);
+    EXPECT_EQ(stats.drawCalls, drawnWhole - 1);
+}
+
+// The outline of a puff: the whole square while its picture shows to the corners, the regular
+// octagon around the circle beyond which it shows nothing, nothing for a puff that never shows.
+TEST_F(SceneDrawing, PuffOutlineFollowsWhereItsPictureShows) {
+    using engine::gles3::ParticleDrawer;
+    float c[8][2];
+    EXPECT_EQ(ParticleDrawer::outlineCorners(2.0f, c), 4);
+    EXPECT_FLOAT_EQ(c[2][0], 0.5f);
+    EXPECT_EQ(ParticleDrawer::outlineCorners(0.5f, c), 8);
+    for (const auto& p : c) {  // every side touches the circle of radius 1/4 (in sizes)
+        EXPECT_LE(std::max(std::abs(p[0]), std::abs(p[1])), 0.25f + 1e-6f);
+        EXPECT_LE(std::abs(p[0]) + std::abs(p[1]), 0.25f * std::sqrt(2.0f) + 1e-6f);
+        EXPECT_GT(std::hypot(p[0], p[1]), 0.25f);
+    }
+    const auto picture = puffPicture(true);
+    ASSERT_NE(cache.texture(picture), 0u);
+    const engine::gles3::PictureOutline* outline = cache.outline(picture);
+    ASSERT_NE(outline, nullptr);
+    const float dense = ParticleDrawer::reachOf(*outline, 128, 0.55f, 400.0f);
+    const float faint = ParticleDrawer::reachOf(*outline, 128, 0.05f, 400.0f);
+    EXPECT_GT(dense, 0.85f);  // (1 - r)^2 * 1.2 * 0.55 * 255 falls to one level near r = 0.92
+    EXPECT_LT(dense, 1.0f);
+    EXPECT_LT(faint, dense);
+    EXPECT_GT(ParticleDrawer::reachOf(*outline, 128, 0.55f, 20.0f), dense);  // coarser levels spread
+    EXPECT_EQ(ParticleDrawer::reachOf(*outline, 128, 0.001f, 400.0f), 0.0f);
 }
 
 }  // namespace

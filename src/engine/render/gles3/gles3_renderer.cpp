@@ -85,6 +85,8 @@ void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<G
     gles3::checkGl("frame");
 }
 
+void Gles3Renderer::setParticleShortcuts(bool on) { scene_->particles().setShortcuts(on); }
+
 void Gles3Renderer::setPassControl(const gles3::PassControl& control) {
     passes_ = control;
     scene_->setPassControl(&passes_);

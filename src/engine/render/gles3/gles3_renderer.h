@@ -37,6 +37,9 @@ public:
     // Smooth edges by a post-process pass over the 3-D view (the GUI stays sharp).
     void setEdgeFilter(bool on) { edgeFilterOn_ = on; }
     bool edgeFilter() const { return edgeFilterOn_; }
+    // The particles' cheaper drawing (puffs cut to where they show); off draws every puff
+    // whole, the benchmark's and the render tests' picture to compare with.
+    void setParticleShortcuts(bool on);
     // Which passes the following frames draw, with a call at the start of each (benchmarks).
     void setPassControl(const gles3::PassControl& control);
     // Counters since start: uploads of meshes/textures and rebuilds of tyre-mark batches.

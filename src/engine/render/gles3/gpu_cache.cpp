@@ -198,22 +198,30 @@ PictureOutline outlineOf(const Texture& t) {
     if (t.width > 32767 || t.height > 32767) {  // not outlined: seen whole
         std::fill(o.first.begin(), o.first.end(), 0);
         std::fill(o.last.begin(), o.last.end(), 32767);
+        o.alphaBeyond.fill(255);
         return o;
     }
-    bool corners = true;
-    // A texel and a half of margin for the filtering at the finest level.
-    const float cut = 0.75f - 1.5f / static_cast<float>(std::min(t.width, t.height));
+    // A texel reaches the samples within a texel and a half of it (the filtering at the
+    // finest level); distances in half sizes, the half diagonal split into kRings rings.
+    const float margin = 3.0f / static_cast<float>(std::min(t.width, t.height));
+    const float toRing = PictureOutline::kRings / std::sqrt(2.0f);
     for (int y = 0; y < t.height; ++y) {
         const std::uint8_t* row = &t.pixels[static_cast<std::size_t>(y) * t.width * 4];
-        const float dy = std::abs((y + 0.5f) / t.height - 0.5f);
+        const float dy = (y + 0.5f) / t.height * 2.0f - 1.0f;
         for (int x = 0; x < t.width; ++x) {
-            if (row[x * 4 + 3] == 0) continue;
+            const std::uint8_t a = row[x * 4 + 3];
+            if (a == 0) continue;
             o.first[y] = std::min<std::int16_t>(o.first[y], static_cast<std::int16_t>(x));
             o.last[y] = static_cast<std::int16_t>(x);
-            if (std::abs((x + 0.5f) / t.width - 0.5f) + dy > cut) corners = false;
+            const float dx = (x + 0.5f) / t.width * 2.0f - 1.0f;
+            const int ring = std::min(PictureOutline::kRings - 1,
+                                      static_cast<int>((std::sqrt(dx * dx + dy * dy) + margin) * toRing));
+            o.alphaBeyond[static_cast<std::size_t>(ring)] = std::max(o.alphaBeyond[static_cast<std::size_t>(ring)], a);
         }
     }
-    o.cornersClear = corners;
+    for (int i = PictureOutline::kRings - 2; i >= 0; --i)
+        o.alphaBeyond[static_cast<std::size_t>(i)] =
+            std::max(o.alphaBeyond[static_cast<std::size_t>(i)], o.alphaBeyond[static_cast<std::size_t>(i) + 1]);
     return o;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 // are read again from the file when the picture must be uploaded anew.
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -35,7 +36,10 @@ struct GpuMesh {
 // particles be drawn over their visible part only.
 struct PictureOutline {
     std::vector<std::int16_t> first, last;  // per row, top to bottom
-    bool cornersClear = false;  // nothing visible where |x| + |y| > 3/4 of the size from the centre
+    // The largest alpha (0-255) its finest level's filtered samples can have at a distance
+    // from its centre or farther: entry i for i / kRings of the half diagonal, in half sizes.
+    static constexpr int kRings = 64;
+    std::array<std::uint8_t, kRings> alphaBeyond{};
 };
 
 class GpuCache {

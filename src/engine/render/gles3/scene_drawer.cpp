@@ -10,7 +10,6 @@
 #include "engine/render/gles3/scene_shaders.h"
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
-#include "engine/resources/particle_effect.h"
 #include "engine/resources/texture.h"
 
 namespace engine::gles3 {
@@ -59,17 +58,14 @@ SceneDrawer::SceneDrawer(GpuCache& cache) : cache_(cache) {}
 
 SceneDrawer::~SceneDrawer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-    if (particleVao_) glDeleteVertexArrays(1, &particleVao_);
-    if (particleVbo_) glDeleteBuffers(1, &particleVbo_);
 }
 
 void SceneDrawer::forgetAll() {
     for (GlProgram& p : lit_) p.forget();
     marks_.forget();
     sky_.forget();
-    particles_.forget();
-    emptyVao_ = particleVao_ = particleVbo_ = 0;
-    particleCapacity_ = 0;
+    particles_.forgetAll();
+    emptyVao_ = 0;
     programsFailed_ = false;
     batcher_.forgetAll();
     merger_.forgetAll();
@@ -92,22 +88,11 @@ bool SceneDrawer::ensurePrograms() {
         }
     }
     if (!marks_.build("marks", kMarkVertex, kMarkFragment) || !sky_.build("sky", kSkyVertex, kSkyFragment) ||
-        !particles_.build("particles", kParticleVertex, kParticleFragment)) {
+        !particles_.build()) {
         programsFailed_ = true;  // logged once; the frame still gets its GUI
         return false;
     }
     glGenVertexArrays(1, &emptyVao_);
-    glGenVertexArrays(1, &particleVao_);
-    glGenBuffers(1, &particleVbo_);
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    const GLsizei stride = 9 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
     return true;
 }
@@ -225,7 +210,12 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
             const float alpha = floor ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
             drawItem(*it, view, cam, stats, alpha, false, floor);
         }
-        if (want(Pass::Particles)) drawParticles(view, cam, stats);
+        if (want(Pass::Particles)) {
+            currentLit_ = nullptr;
+            particles_.draw(view.particles, {cam.viewProj, cam.position, cam.right, cam.up, cam.forward,
+                                             cam.focalPixels, view.settings.fogColor, view.settings.fogDensity},
+                            stats);
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -506,77 +496,6 @@ void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderSt
         }
     }
     if (started) glDisable(GL_POLYGON_OFFSET_FILL);
-}
-
-void SceneDrawer::drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats) {
-    struct Run {
-        const ParticleView* p;
-        std::size_t first, count;
-        float distance;
-    };
-    std::vector<float> data;
-    std::vector<Run> runs;
-    for (const ParticleView& pv : view.particles) {
-        if (!pv.emitter || !pv.effect || pv.emitter->particles.empty()) continue;
-        const ParticleEffect& e = *pv.effect;
-        Run run{&pv, data.size() / 9, 0, 0.0f};
-        // A puff whose picture is clear in its corners is drawn as an octagon with them cut
-        // off: an eighth fewer pixels to blend. Corners as (x, y) from the centre, in sizes.
-        static constexpr float kSquare[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-        static constexpr float kOctagon[8][2] = {{0.5f, -0.25f}, {0.5f, 0.25f},  {0.25f, 0.5f},   {-0.25f, 0.5f},
-                                                 {-0.5f, 0.25f}, {-0.5f, -0.25f}, {-0.25f, -0.5f}, {0.25f, -0.5f}};
-        const PictureOutline* outline = e.texture && cache_.texture(e.texture) ? cache_.outline(e.texture) : nullptr;
-        const bool octagon = outline && outline->cornersClear;
-        const auto& shape = octagon ? kOctagon : kSquare;
-        const int points = octagon ? 8 : 4;
-        for (const auto& p : pv.emitter->particles) {
-            const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
-            const Vec4 c = glm::mix(e.startColor, e.endColor, t);
-            const float size = p.size > 0 ? p.size : glm::mix(e.startSize, e.endSize, t);
-            const Vec3 rx = cam.right * size, ry = cam.up * size;
-            for (int k = 1; k + 1 < points; ++k)  // a fan from the first point
-                for (int j : {0, k, k + 1}) {
-                    const Vec3 v = p.position + rx * shape[j][0] + ry * shape[j][1];
-                    data.insert(data.end(), {v.x, v.y, v.z, 0.5f + shape[j][0], 0.5f - shape[j][1], c.r, c.g, c.b, c.a});
-                }
-            run.count += static_cast<std::size_t>(3 * (points - 2));
-            run.distance += glm::length(p.position - cam.position);
-        }
-        run.distance /= static_cast<float>(pv.emitter->particles.size());
-        runs.push_back(run);
-    }
-    if (runs.empty()) return;
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.distance > b.distance; });
-    particles_.use();
-    currentLit_ = nullptr;
-    glUniformMatrix4fv(particles_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(cam.viewProj));
-    glUniform3fv(particles_.uniform("uCameraPos"), 1, glm::value_ptr(cam.position));
-    glUniform3fv(particles_.uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
-    glUniform1f(particles_.uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
-    glUniform1i(particles_.uniform("uTexture"), 0);
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    const std::size_t bytes = data.size() * sizeof(float);
-    if (bytes > particleCapacity_) {
-        particleCapacity_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    for (const Run& r : runs) {
-        const ParticleEffect& e = *r.p->effect;
-        if (e.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        GLuint tex = cache_.texture(e.texture);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
-        glUniform1f(particles_.uniform("uSoftDisc"), tex ? 0.0f : 1.0f);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
-        ++stats.drawCalls;
-    }
-    glBindVertexArray(0);
 }
 
 }  // namespace engine::gles3

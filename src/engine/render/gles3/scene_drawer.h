@@ -14,6 +14,7 @@
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/mark_batcher.h"
 #include "engine/render/gles3/merge_batcher.h"
+#include "engine/render/gles3/particle_drawer.h"
 #include "engine/render/gles3/render_passes.h"
 #include "engine/render/gles3/scene_view.h"
 #include "engine/render/renderer.h"
@@ -29,6 +30,7 @@ public:
     const MarkBatcher& batcher() const { return batcher_; }
     const MergeBatcher& merger() const { return merger_; }
     const DecalCover& decals() const { return decals_; }
+    ParticleDrawer& particles() { return particles_; }
     void setPassControl(const PassControl* c) { passes_ = c ? c : &kEveryPass; }
 
 private:
@@ -39,7 +41,6 @@ private:
                   float alphaScale, bool forceOpaque, bool floor);
     void drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats);
     static bool looksShorterThan(Vec3 lo, Vec3 hi, float length, float pixels, const CameraFrame& cam);
-    void drawParticles(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void setCommonUniforms(const SceneView& view, const CameraFrame& cam);
     GlProgram& useLit(bool sheen, bool blended, bool textured);
     void setFrontFace(const CameraFrame& cam, bool mirroredModel);
@@ -54,16 +55,16 @@ private:
     MarkBatcher batcher_;
     MergeBatcher merger_;
     DecalCover decals_;
+    ParticleDrawer particles_{cache_};
     std::vector<DrawItem> decalItems_;  // this frame's decals, each over the part its picture paints
     long frames_ = 0;
     // The lit programs: with or without the sky sheen, for opaque or blended surfaces, with a
     // picture or a plain colour (no texel fetched), indexed by those bits.
     static constexpr int kSheen = 1, kBlended = 2, kTextured = 4, kLitVariants = 8;
     GlProgram lit_[kLitVariants];
-    GlProgram marks_, sky_, particles_;
+    GlProgram marks_, sky_;
     GlProgram* currentLit_ = nullptr;
-    GLuint emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0;
-    std::size_t particleCapacity_ = 0;
+    GLuint emptyVao_ = 0;
     bool programsFailed_ = false;
     std::vector<const DrawItem*> rest_, opaque_, blended_, floors_, singles_, seeThrough_;
     struct Solid {  // an opaque draw of one camera: a mesh on its own or a merged group

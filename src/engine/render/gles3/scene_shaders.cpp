@@ -203,21 +203,25 @@ void main() {
 }
 )";
 
-const char* const kParticleFragment = R"(#version 300 es
+const char* const kParticleFragmentHeader = R"(#version 300 es
 precision highp float;
+)";
+
+// With SOFT_DISC (no picture) the puff is a disc fading to its rim.
+const char* const kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vFog;
 in vec3 vFogAdd;
 uniform sampler2D uTexture;
-uniform float uSoftDisc;    // no texture: a soft round puff
 out vec4 fragColor;
 void main() {
+#ifdef SOFT_DISC
+    vec4 c = vColor;
+    c.a *= clamp(1.0 - length(vUv * 2.0 - 1.0), 0.0, 1.0);
+#else
     vec4 c = vColor * texture(uTexture, vUv);
-    if (uSoftDisc > 0.5) {
-        float r = length(vUv * 2.0 - 1.0);
-        c.a *= clamp(1.0 - r, 0.0, 1.0);
-    }
+#endif
     // The fog, worked out per corner: a puff is small against the distance it fades over.
     c.rgb = c.rgb * vFog + vFogAdd;
     fragColor = c;

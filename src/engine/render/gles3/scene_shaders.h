@@ -14,5 +14,7 @@ extern const char* const kMarkFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kParticleVertex;
+// The particles' fragment shader's body follows the header and the defines of its variant.
+extern const char* const kParticleFragmentHeader;
 extern const char* const kParticleFragment;
 }  // namespace engine::gles3::shaders
