@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/platform/sdl/leak_check_libraries.h"
 
 namespace engine {
 
@@ -128,6 +129,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
 }
 
 SdlPlatform::~SdlPlatform() {
+    keepLibrariesForLeakCheck();  // sanitizer builds: the GL driver stays mapped for the check at exit
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
