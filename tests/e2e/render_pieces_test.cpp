@@ -31,11 +31,11 @@ int largestDifference(const std::vector<unsigned char>& a, const std::vector<uns
 
 class Pieces : public RenderTest {
 protected:
-    // A street from 120 m behind the camera to 400 m ahead: a posts on both sides every 4 m
-    // (small: short pieces), a wall block every 20 m (long pieces), one road quad along the
+    // A street from `from` to `to` metres along the camera's view: posts on both sides every
+    // 4 m (small: short pieces), a wall block every 20 m (long pieces), one road quad along the
     // whole street (the piece at the front). Every item has the identity matrix: one group.
     // `apart`: each item with a texture of its own, so that nothing merges (drawn one by one).
-    static SceneView street(bool apart) {
+    static SceneView street(bool apart, float from = -60.0f, float to = 100.0f) {
         SceneView v;
         v.settings.skyTop = Vec3(0.2f, 0.3f, 0.9f);
         v.settings.skyBottom = Vec3(0.9f, 0.8f, 0.6f);
@@ -71,12 +71,12 @@ protected:
             }
             return m;
         };
-        for (float z = -120.0f; z < 400.0f; z += 4.0f)
+        for (float z = from; z < to; z += 4.0f)
             for (float side : {-1.0f, 1.0f}) add(box(Vec3(side * 3.0f, 0.5f, z), Vec3(0.3f, 1.5f, 0.3f)), z > 0 ? 0 : 1);
-        for (float z = -120.0f; z < 400.0f; z += 20.0f)
+        for (float z = from; z < to; z += 20.0f)
             for (float side : {-1.0f, 1.0f}) add(box(Vec3(side * 9.0f, 4.0f, z), Vec3(2.0f, 5.0f, 9.0f)), 2);
         auto road = std::make_shared<engine::Mesh>();
-        road->vertices = {{4, -1, -120}, {-4, -1, -120}, {-4, -1, 400}, {4, -1, 400}};
+        road->vertices = {{4, -1, from}, {-4, -1, from}, {-4, -1, to}, {4, -1, to}};
         road->normals.assign(4, Vec3(0, 1, 0));
         road->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         road->submeshes.push_back({0, 1, 2, 2, 3, 0});
@@ -129,11 +129,12 @@ TEST_F(Pieces, AStreetInPiecesDrawsOnlyWhatEachViewReachesAndLooksAsDrawnWhole) 
         writePng(pieces.pixels, k.picture);
         EXPECT_LE(largestDifference(pieces.pixels, whole.pixels), 2) << k.picture;
 
-        // Of the street's 7 490 triangles, the 120 m behind the camera (about 23 %) are not
-        // drawn ahead; looking back, the 400 m ahead are not drawn either.
+        // Of the street's 2 306 triangles, the 60 m behind the camera (37 %) are not drawn
+        // ahead; looking back, the 100 m ahead are not drawn either. Nothing is far enough
+        // to be drawn coarse: the same triangles as item by item.
         const int all = triangles(merged);
         if (!k.back) {
-            EXPECT_LT(pieces.stats.triangles, all * 85 / 100);
+            EXPECT_LT(pieces.stats.triangles, all * 70 / 100);
             EXPECT_GE(pieces.stats.triangles, whole.stats.triangles);  // no more culled than item by item
         } else {
             Drawn front;
@@ -143,12 +144,35 @@ TEST_F(Pieces, AStreetInPiecesDrawsOnlyWhatEachViewReachesAndLooksAsDrawnWhole) 
                 front = draw(only);
             }
             const int back = pieces.stats.triangles - front.stats.triangles;
-            EXPECT_LT(back, all * 35 / 100);
+            EXPECT_LT(back, all * 50 / 100);
         }
         // The pieces in view lie together: one call for the posts of each colour and one for
         // the walls and the road, or one more where a piece out of view lies between them.
         EXPECT_LE(pieces.stats.drawCalls, (k.back ? 2 : 1) * (1 + 3 + 2));
     }
+}
+
+// The street to 400 m ahead in the fog: the far posts and walls are drawn from coarser lists,
+// fewer triangles than item by item, and the picture is the same but for a few far pixels.
+TEST_F(Pieces, FarPiecesDrawnCoarseLookAsDrawnWhole) {
+    SceneView merged = street(false, -20.0f, 400.0f), apart = street(true, -20.0f, 400.0f);
+    cameras(merged, false);
+    cameras(apart, false);
+    const Drawn pieces = draw(merged);
+    const Drawn whole = draw(apart);
+    writePng(pieces.pixels, "street_far_coarse.png");
+    int over2 = 0, over8 = 0;  // pixels whose largest channel is that far off
+    for (std::size_t i = 0; i < pieces.pixels.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(pieces.pixels[i + c] - whole.pixels[i + c]));
+        over2 += d > 2;
+        over8 += d > 8;
+    }
+    // Measured: 5 162 triangles against 5 666; 4 of 76 800 pixels over 8/255, at most 28/255.
+    EXPECT_LT(pieces.stats.triangles, whole.stats.triangles * 95 / 100);
+    EXPECT_LE(over2, 16);
+    EXPECT_LE(over8, 8);
+    EXPECT_LE(largestDifference(pieces.pixels, whole.pixels), 40);
 }
 
 // Every triangle kept once, each in a piece whose box holds it, the pieces in order.
@@ -172,7 +196,8 @@ TEST(PiecesSplit, EveryTriangleLandsOnceInAPieceThatHoldsIt) {
     for (const auto& v : vertices) lo = glm::min(lo, Vec3(v.px, v.py, v.pz)), hi = glm::max(hi, Vec3(v.px, v.py, v.pz));
     g.boundsMin = lo;
     g.boundsMax = hi;
-    MergeBatcher::Range first, second;
+    MergeBatcher::Range first, second;  // the second with a picture: no coarser lists
+    second.texture = makeTexture(1, 1, Vec4(1), Vec4(1), 0);
     first.count = 3 * 1000;
     second.first = first.count;
     second.count = static_cast<GLsizei>(indices.size()) - first.count;
@@ -181,9 +206,11 @@ TEST(PiecesSplit, EveryTriangleLandsOnceInAPieceThatHoldsIt) {
     engine::gles3::pieces::split(g, vertices, indices);
     ASSERT_GT(g.pieceMin.size(), 20u);
     for (const auto& r : g.ranges) {
-        ASSERT_EQ(r.pieceStart.size(), g.pieceMin.size() + 1);
-        EXPECT_EQ(r.pieceStart.front(), r.first);
-        EXPECT_EQ(r.pieceStart.back(), r.first + r.count);
+        ASSERT_EQ(r.pieceStart.size(), static_cast<std::size_t>(r.texture ? 1 : engine::gles3::pieces::kLevels));
+        const std::vector<GLsizei>& start = r.pieceStart[0];
+        ASSERT_EQ(start.size(), g.pieceMin.size() + 1);
+        EXPECT_EQ(start.front(), r.first);
+        EXPECT_EQ(start.back(), r.first + r.count);
         // The same triangles as before in the range, in any order.
         auto tris = [&](const std::vector<std::uint32_t>& idx) {
             std::vector<std::array<std::uint32_t, 3>> out;
@@ -193,15 +220,33 @@ TEST(PiecesSplit, EveryTriangleLandsOnceInAPieceThatHoldsIt) {
         };
         EXPECT_EQ(tris(indices), tris(before));
         int outside = 0;
-        for (std::size_t p = 0; p + 1 < r.pieceStart.size(); ++p) {
-            ASSERT_LE(r.pieceStart[p], r.pieceStart[p + 1]);
-            for (GLsizei i = r.pieceStart[p]; i < r.pieceStart[p + 1]; ++i) {
+        for (std::size_t p = 0; p + 1 < start.size(); ++p) {
+            ASSERT_LE(start[p], start[p + 1]);
+            for (GLsizei i = start[p]; i < start[p + 1]; ++i) {
                 const MergedVertex& v = vertices[indices[i]];
                 const Vec3 q(v.px, v.py, v.pz);
                 outside += !(glm::all(glm::greaterThanEqual(q, g.pieceMin[p])) && glm::all(glm::lessThanEqual(q, g.pieceMax[p])));
             }
         }
         EXPECT_EQ(outside, 0);
+        // Each coarser list of a piece: no more triangles than the finer one, none of no area,
+        // made only of the piece's own corners.
+        for (std::size_t level = 1; level < r.pieceStart.size(); ++level) {
+            const std::vector<GLsizei>& coarse = r.pieceStart[level];
+            const std::vector<GLsizei>& finer = r.pieceStart[level - 1];
+            ASSERT_EQ(coarse.size(), start.size());
+            int foreign = 0, flat = 0;
+            for (std::size_t p = 0; p + 1 < coarse.size(); ++p) {
+                EXPECT_LE(coarse[p + 1] - coarse[p], finer[p + 1] - finer[p]) << "level " << level << " piece " << p;
+                const std::vector<std::uint32_t> own(indices.begin() + start[p], indices.begin() + start[p + 1]);
+                for (GLsizei i = coarse[p]; i < coarse[p + 1]; i += 3) {
+                    for (int k = 0; k < 3; ++k) foreign += std::find(own.begin(), own.end(), indices[i + k]) == own.end();
+                    flat += indices[i] == indices[i + 1] || indices[i + 1] == indices[i + 2] || indices[i] == indices[i + 2];
+                }
+            }
+            EXPECT_EQ(foreign, 0);
+            EXPECT_EQ(flat, 0);
+        }
     }
     // A short group stays whole.
     MergeBatcher::Group car;

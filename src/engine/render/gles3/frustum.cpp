@@ -1,5 +1,6 @@
 #include "engine/render/gles3/frustum.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::gles3 {
@@ -32,12 +33,31 @@ bool Frustum::sees(Vec3 lo, Vec3 hi) const {
 
 bool Frustum::sees(const Mat4& model, Vec3 lo, Vec3 hi) const {
     if (all_) return true;
+    toWorld(model, lo, hi);
+    return sees(lo, hi);
+}
+
+void Frustum::toWorld(const Mat4& model, Vec3& lo, Vec3& hi) {
     const Vec3 centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1.0f));
     const Vec3 half = (hi - lo) * 0.5f;
     // The box's half sizes carried by the absolute matrix: a box around the turned box.
     const glm::mat3 a(glm::abs(Vec3(model[0])), glm::abs(Vec3(model[1])), glm::abs(Vec3(model[2])));
     const Vec3 worldHalf = a * half;
-    return sees(centre - worldHalf, centre + worldHalf);
+    lo = centre - worldHalf;
+    hi = centre + worldHalf;
+}
+
+BoxSight sightOf(Vec3 lo, Vec3 hi, Vec3 eye, Vec3 forward) {
+    BoxSight s{1e30f, 0.0f};
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+        const Vec3 rel = corner - eye;
+        const float depth = glm::dot(rel, forward);
+        if (depth <= 0.0f) return {0.0f, 0.0f};
+        s.nearest = std::min(s.nearest, depth);
+        s.widest = std::max(s.widest, glm::length(rel - depth * forward) / depth);
+    }
+    return s;
 }
 
 }  // namespace engine::gles3

@@ -40,9 +40,10 @@ public:
         bool doubleSided = false;
         GLsizei first = 0, count = 0;  // indices
         int members = 0;
-        // For a group split into pieces (merge_pieces.h): where each piece's triangles start,
-        // one more entry than pieces; empty for a group kept whole.
-        std::vector<GLsizei> pieceStart;
+        // For a group split into pieces (merge_pieces.h), per level of detail (0: as made;
+        // only level 0 for a range with a picture): where each piece's triangles start, one
+        // more entry than pieces. Empty for a group kept whole.
+        std::vector<std::vector<GLsizei>> pieceStart;
     };
     struct Member {
         std::shared_ptr<Mesh> mesh;  // held, so that a freed mesh's address is never mistaken for it

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/render/gles3/frustum.h"
 
@@ -9,6 +11,57 @@ namespace engine::gles3::pieces {
 
 namespace {
 Vec3 at(const std::vector<MergedVertex>& v, std::uint32_t i) { return {v[i].px, v[i].py, v[i].pz}; }
+
+// Corners that may be made one: the same cell, the same surface values, the normal facing the
+// same main direction (a box's faces keep their own corners).
+struct CellKey {
+    int x, y, z;
+    float normal[3];  // the main direction's axis, +1 or -1
+    float surface[8];  // colour, gloss, reflectivity, unlit, light probe
+    bool operator==(const CellKey& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+constexpr std::size_t kKeyWords = 14;
+static_assert(sizeof(CellKey) == kKeyWords * sizeof(std::uint32_t));
+struct CellHash {
+    std::size_t operator()(const CellKey& k) const {
+        std::uint32_t bits[kKeyWords];
+        std::memcpy(bits, &k, sizeof bits);
+        std::size_t h = 0;
+        for (std::uint32_t b : bits) h = h * 1000003u ^ b;
+        return h;
+    }
+};
+
+CellKey keyOf(const MergedVertex& v, float cell) {
+    CellKey k{};
+    k.x = static_cast<int>(std::floor(v.px / cell));
+    k.y = static_cast<int>(std::floor(v.py / cell));
+    k.z = static_cast<int>(std::floor(v.pz / cell));
+    const float n[3] = {v.nx, v.ny, v.nz};
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (std::abs(n[a]) > std::abs(n[axis])) axis = a;
+    k.normal[axis] = n[axis] < 0.0f ? -1.0f : 1.0f;
+    const float surface[8] = {v.r, v.g, v.b, v.a, v.gloss, v.reflect, v.unlit, v.probe};
+    std::memcpy(k.surface, surface, sizeof surface);
+    return k;
+}
+
+// The triangles [first, end) with each corner moved to the first corner met in its cell,
+// those left with no area dropped, appended to `out`.
+void coarsen(const std::vector<MergedVertex>& vertices, const std::vector<std::uint32_t>& indices, GLsizei first,
+             GLsizei end, float cell, std::unordered_map<CellKey, std::uint32_t, CellHash>& cells,
+             std::vector<std::uint32_t>& out) {
+    cells.clear();
+    for (GLsizei i = first; i < end; i += 3) {
+        std::uint32_t c[3];
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t v = indices[static_cast<std::size_t>(i + k)];
+            c[k] = cells.try_emplace(keyOf(vertices[v], cell), v).first->second;
+        }
+        if (c[0] != c[1] && c[1] != c[2] && c[0] != c[2]) out.insert(out.end(), c, c + 3);
+    }
+}
 }  // namespace
 
 void split(MergeBatcher::Group& g, const std::vector<MergedVertex>& vertices, std::vector<std::uint32_t>& indices) {
@@ -48,9 +101,9 @@ void split(MergeBatcher::Group& g, const std::vector<MergedVertex>& vertices, st
             g.pieceMax[piece] = glm::max(g.pieceMax[piece], glm::max(a, glm::max(b, c)));
         }
         // Start of each piece, then the triangles moved there in their own order.
-        r.pieceStart.assign(count + 1, r.first);
-        for (int p = 0; p < count; ++p) r.pieceStart[p + 1] = r.pieceStart[p] + 3 * sizes[p + 1];
-        std::vector<GLsizei> next(r.pieceStart.begin(), r.pieceStart.end() - 1);
+        std::vector<GLsizei>& start = r.pieceStart.emplace_back(count + 1, r.first);
+        for (int p = 0; p < count; ++p) start[p + 1] = start[p] + 3 * sizes[p + 1];
+        std::vector<GLsizei> next(start.begin(), start.end() - 1);
         sorted.assign(indices.begin() + r.first, indices.begin() + r.first + r.count);
         for (std::size_t t = 0; t < triangles; ++t) {
             GLsizei& to = next[pieceOf[t]];
@@ -60,28 +113,66 @@ void split(MergeBatcher::Group& g, const std::vector<MergedVertex>& vertices, st
     }
     for (int p = 0; p < count; ++p)
         if (g.pieceMin[p].x > g.pieceMax[p].x) g.pieceMin[p] = g.pieceMax[p] = Vec3(0.0f);  // empty
+    // The coarser lists of the plain-coloured ranges, after everything else in the buffer.
+    std::unordered_map<CellKey, std::uint32_t, CellHash> cells;
+    for (auto& r : g.ranges) {
+        if (r.texture) continue;
+        for (float cell : kCells) {
+            std::vector<GLsizei> start(count + 1, 0);
+            for (int p = 0; p < count; ++p) {
+                start[p] = static_cast<GLsizei>(indices.size());
+                coarsen(vertices, indices, r.pieceStart[0][p], r.pieceStart[0][p + 1], cell, cells, indices);
+            }
+            start[count] = static_cast<GLsizei>(indices.size());
+            r.pieceStart.push_back(std::move(start));
+        }
+    }
 }
 
-void seen(const MergeBatcher::Group& g, const Frustum& frustum, std::vector<char>& out) {
-    out.resize(g.pieceMin.size());
-    for (std::size_t p = 0; p < out.size(); ++p) out[p] = frustum.sees(g.model, g.pieceMin[p], g.pieceMax[p]);
+void choose(const MergeBatcher::Group& g, const Eye& eye, std::vector<signed char>& out) {
+    out.assign(std::max<std::size_t>(1, g.pieceMin.size()), 0);
+    for (std::size_t p = 0; p < g.pieceMin.size(); ++p) {
+        if (!eye.frustum->sees(g.model, g.pieceMin[p], g.pieceMax[p])) {
+            out[p] = -1;
+            continue;
+        }
+        Vec3 lo = g.pieceMin[p], hi = g.pieceMax[p];
+        Frustum::toWorld(g.model, lo, hi);
+        const BoxSight s = sightOf(lo, hi, eye.position, eye.forward);
+        if (s.nearest <= 0.0f) continue;
+        // A corner moves at most a cell's diagonal; the fog leaves exp(-(density d)^2) of the
+        // difference at distance d, and the piece is nowhere nearer than its nearest depth.
+        const float d = eye.fogDensity * s.nearest;
+        const float fog = std::exp(-d * d);
+        const float pixelsPerMetre = eye.focalPixels * (1.0f + s.widest) / s.nearest;
+        for (int level = kLevels - 1; level > 0; --level)
+            if (kCells[level - 1] * 1.7320508f * pixelsPerMetre * fog <= kVisiblePixels) {
+                out[p] = static_cast<signed char>(level);
+                break;
+            }
+    }
 }
 
-void forEachRun(const MergeBatcher::Range& range, const std::vector<char>& seen,
+void forEachRun(const MergeBatcher::Range& range, const std::vector<signed char>& level,
                 const std::function<void(GLsizei, GLsizei)>& draw) {
     if (range.pieceStart.empty()) {
         draw(range.first, range.count);
         return;
     }
-    const std::size_t count = range.pieceStart.size() - 1;
+    const int levels = static_cast<int>(range.pieceStart.size());
+    const std::vector<GLsizei>& full = range.pieceStart[0];
+    const std::size_t count = full.size() - 1;
+    auto empty = [&](std::size_t p) { return full[p + 1] == full[p]; };  // then at every level
     for (std::size_t p = 0; p < count;) {
-        if (!seen[p] || range.pieceStart[p + 1] == range.pieceStart[p]) {
+        if (level[p] < 0 || empty(p)) {
             ++p;
             continue;
         }
-        std::size_t end = p + 1;  // neighbouring pieces seen, or empty in this range
-        while (end < count && (seen[end] || range.pieceStart[end + 1] == range.pieceStart[end])) ++end;
-        draw(range.pieceStart[p], range.pieceStart[end] - range.pieceStart[p]);
+        const int l = std::min<int>(level[p], levels - 1);
+        std::size_t end = p + 1;  // neighbouring pieces drawn from the same list, or empty
+        while (end < count && (empty(end) || (level[end] >= 0 && std::min<int>(level[end], levels - 1) == l))) ++end;
+        const std::vector<GLsizei>& start = range.pieceStart[static_cast<std::size_t>(l)];
+        if (start[end] > start[p]) draw(start[p], start[end] - start[p]);
         p = end;
     }
 }

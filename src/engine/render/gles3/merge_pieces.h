@@ -6,6 +6,13 @@
 // each other that are all drawn still go in one draw call. Small triangles (lamps, trees, a
 // start tree's bulbs) go to short pieces, so that their boxes stay tight; larger ones (a
 // building's walls) to long pieces, the longest (the road's quads) to one piece at the front.
+//
+// Far away, the plain-coloured pieces (no picture whose coordinates a moved corner would
+// stretch) are drawn from coarser index lists over the same vertices: the corners within one
+// cell of a grid (same colour and surface, normals facing the same main direction) are made
+// one, and triangles left with no area are dropped. A piece takes the coarsest list whose
+// largest move, seen through the fog (which fades the difference with the distance), stays
+// under half a pixel's worth of full contrast.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,17 +29,30 @@ namespace pieces {
 // piece at least twice as long as itself along the axis.
 constexpr float kShort = 8.0f, kLong = 64.0f;
 constexpr float kLongestUnsplit = 2.0f * kLong;  // groups no longer than this stay whole
+// Cells of the coarser lists, metres; level k > 0 uses kCells[k - 1].
+constexpr float kCells[] = {0.25f, 0.5f, 1.0f, 2.0f};
+constexpr int kLevels = 1 + static_cast<int>(std::size(kCells));
+// The largest move a coarse list may show: pixels times what the fog leaves of the contrast.
+constexpr float kVisiblePixels = 0.5f;
 
-// Sorts each range's triangles into pieces and fills the group's piece boxes and the ranges'
-// piece starts; leaves a group no longer than kLongestUnsplit as it is.
+// Sorts each range's triangles into pieces, fills the group's piece boxes and the ranges'
+// piece starts, and appends the coarser lists of the plain-coloured ranges to `indices`;
+// leaves a group no longer than kLongestUnsplit as it is.
 void split(MergeBatcher::Group& g, const std::vector<MergedVertex>& vertices, std::vector<std::uint32_t>& indices);
 
-// Which of the group's pieces `frustum` may see (all of them for a group not split).
-void seen(const MergeBatcher::Group& g, const Frustum& frustum, std::vector<char>& out);
+// What a camera needs to choose the pieces and their lists.
+struct Eye {
+    const Frustum* frustum = nullptr;
+    Vec3 position{0.0f}, forward{0, 0, 1};
+    float focalPixels = 1.0f;  // pixels of one metre seen square-on from one metre
+    float fogDensity = 0.0f;
+};
+// Per piece: -1 out of view, else the level to draw it at (all 0 for a group not split).
+void choose(const MergeBatcher::Group& g, const Eye& eye, std::vector<signed char>& out);
 
-// Calls draw(first index, index count) for each run of neighbouring pieces of `range` that
-// are seen (the whole range once for a group not split).
-void forEachRun(const MergeBatcher::Range& range, const std::vector<char>& seen,
+// Calls draw(first index, index count) for each run of neighbouring pieces of `range` drawn
+// from the same list (the whole range once for a group not split).
+void forEachRun(const MergeBatcher::Range& range, const std::vector<signed char>& level,
                 const std::function<void(GLsizei, GLsizei)>& draw);
 
 }  // namespace pieces

@@ -19,6 +19,7 @@ struct SceneDrawer::CameraFrame {
     Frustum frustum;
     Vec3 position{0.0f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
     float focalPixels = 1.0f;  // on-screen pixels of one metre seen square-on from one metre
+    float fogDensity = 0.0f;
     bool mirror = false;
 };
 
@@ -161,6 +162,7 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         cam.up = r[1];
         cam.forward = r[2];
         cam.mirror = c.mirror;
+        cam.fogDensity = std::max(0.0f, view.settings.fogDensity);
 
         // Opaque meshes and merged groups in view, near to far, so the rasteriser's depth
         // test skips hidden pixels.
@@ -269,7 +271,7 @@ void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam
     const Vec2 noTiling(1.0f);
     const Vec4 white(1.0f);
     glBindVertexArray(g.vao);
-    pieces::seen(g, cam.frustum, seenPieces_);
+    pieces::choose(g, {&cam.frustum, cam.position, cam.forward, cam.focalPixels, cam.fogDensity}, pieceLevels_);
     GlProgram* set = nullptr;  // the program the group's uniforms were last given to
     for (const MergeBatcher::Range& r : g.ranges) {
         const GLuint tex = cache_.texture(r.texture);
@@ -292,7 +294,7 @@ void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam
         glUniform1f(lit.uniform("uDoubleSided"), r.doubleSided ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
-        pieces::forEachRun(r, seenPieces_, [&](GLsizei first, GLsizei count) {
+        pieces::forEachRun(r, pieceLevels_, [&](GLsizei first, GLsizei count) {
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
             ++stats.drawCalls;
@@ -411,16 +413,8 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
 // the camera. A step dP at depth Z, seen at tan(angle) off the axis, moves on screen by at
 // most focal * |dP| * (1 + tan) / Z.
 bool SceneDrawer::looksShorterThan(Vec3 lo, Vec3 hi, float length, float pixels, const CameraFrame& cam) {
-    float nearest = 1e30f, widest = 0.0f;
-    for (int k = 0; k < 8; ++k) {
-        const Vec3 corner((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
-        const Vec3 rel = corner - cam.position;
-        const float depth = glm::dot(rel, cam.forward);
-        if (depth <= 0.0f) return false;
-        nearest = std::min(nearest, depth);
-        widest = std::max(widest, glm::length(rel - depth * cam.forward) / depth);
-    }
-    return length * cam.focalPixels * (1.0f + widest) < pixels * nearest;
+    const BoxSight s = sightOf(lo, hi, cam.position, cam.forward);
+    return s.nearest > 0.0f && length * cam.focalPixels * (1.0f + s.widest) < pixels * s.nearest;
 }
 
 void SceneDrawer::drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats) {

@@ -73,7 +73,7 @@ private:
         float distance;
     };
     std::vector<Solid> solid_;
-    std::vector<char> seenPieces_;  // of the merged group being drawn (merge_pieces.h)
+    std::vector<signed char> pieceLevels_;  // of the merged group being drawn (merge_pieces.h)
 };
 
 }  // namespace engine::gles3
