@@ -215,7 +215,8 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         if (want(Pass::Particles)) {
             currentLit_ = nullptr;
             particles_.draw(view.particles, {cam.viewProj, cam.position, cam.right, cam.up, cam.forward,
-                                             cam.focalPixels, view.settings.fogColor, view.settings.fogDensity},
+                                             cam.focalPixels, view.settings.fogColor, view.settings.fogDensity,
+                                             {vx, vy, vw, vh}, !extra},
                             stats);
         }
         glDepthMask(GL_TRUE);

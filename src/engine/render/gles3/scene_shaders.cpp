@@ -207,7 +207,8 @@ const char* const kParticleFragmentHeader = R"(#version 300 es
 precision highp float;
 )";
 
-// With SOFT_DISC (no picture) the puff is a disc fading to its rim.
+// With SOFT_DISC (no picture) the puff is a disc fading to its rim; with PREMULTIPLIED the
+// colour comes out times its alpha (for the half-resolution picture).
 const char* const kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -224,6 +225,9 @@ void main() {
 #endif
     // The fog, worked out per corner: a puff is small against the distance it fades over.
     c.rgb = c.rgb * vFog + vFogAdd;
+#ifdef PREMULTIPLIED
+    c.rgb *= c.a;
+#endif
     fragColor = c;
 }
 )";
