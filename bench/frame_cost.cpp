@@ -10,7 +10,9 @@
 // (those that pass the depth test) gives the overdraw, in screens' worth of pixels.
 //
 //   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR] [--msaa N] [--fxaa]
-// (--pictures DIR: the last race frame as race.png, the same frame with every particle drawn
+//                                     [--whole-puffs]
+// (--whole-puffs: the race's particles drawn whole at full resolution, as before their cuts.
+// --pictures DIR: the last race frame as race.png, the same frame with every particle drawn
 // whole as race-whole-puffs.png, and reference.png; tools/picdiff's picture_diff compares them.)
 // (--msaa N: a window of N samples per pixel, in both scenes alike. --fxaa: each round also
 // draws the race through the post-process edge filter, the reference always without it; the
@@ -220,7 +222,7 @@ void print(const char* name, const Figures& f) {
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 100, msaa = 0;
-    bool breakdown = false, fxaa = false;
+    bool breakdown = false, fxaa = false, wholePuffs = false;
     std::string pictures;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -230,6 +232,7 @@ int main(int argc, char** argv) {
         else if (a == "--breakdown") breakdown = true;
         else if (a == "--msaa" && i + 1 < argc) msaa = std::atoi(argv[++i]);
         else if (a == "--fxaa") fxaa = true;
+        else if (a == "--whole-puffs") wholePuffs = true;
     }
     registerGameScripts();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -246,6 +249,7 @@ int main(int argc, char** argv) {
     engine::SdlPlatform* platform = p.get();
     auto r = std::make_unique<engine::Gles3Renderer>();
     engine::Gles3Renderer* renderer = r.get();
+    renderer->setParticleShortcuts(!wholePuffs);
     engine::EngineConfig config;
     config.storePath = "/tmp/dragrace-frame-cost-" + std::to_string(::getpid()) + ".db";
     config.firstScene = "CITY";
@@ -287,9 +291,10 @@ int main(int argc, char** argv) {
         }
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("frame cost, %dx%d, LP_NUM_THREADS=%s, %d rounds of %d frames each, smooth edges: %s\n", kWidth,
+    std::printf("frame cost, %dx%d, LP_NUM_THREADS=%s, %d rounds of %d frames each, smooth edges: %s%s\n", kWidth,
                 kHeight, threads ? threads : "default", rounds, frames,
-                fxaa ? "none, then the edge filter" : msaa > 0 ? (std::to_string(msaa) + "x MSAA").c_str() : "none");
+                fxaa ? "none, then the edge filter" : msaa > 0 ? (std::to_string(msaa) + "x MSAA").c_str() : "none",
+                wholePuffs ? ", particles drawn whole" : "");
     print("race", race);
     if (fxaa) print("filtered", filtered);
     print("reference", ref);
@@ -305,7 +310,7 @@ int main(int argc, char** argv) {
         renderer->renderFrame(game.world(), engine::Gui::lastRepaint(), kWidth, kHeight);
         renderer->screenshot(pictures + "/race-whole-puffs.png");
         platform->present();
-        renderer->setParticleShortcuts(true);
+        renderer->setParticleShortcuts(!wholePuffs);
         if (fxaa) {
             renderer->setEdgeFilter(true);
             game.runFrame(1.0 / 60.0);

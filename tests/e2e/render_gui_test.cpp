@@ -233,26 +233,35 @@ TEST_F(GuiDrawing, TextureAlphaAndTint) {
     EXPECT_LT(p.g, 3);
 }
 
+// A round picture, coloured across, with a soft rim; `markRowEnds` puts an invisible texel at
+// both ends of every row, so that no strip of it can be narrowed ("whole").
+std::shared_ptr<engine::Texture> disc(bool markRowEnds) {
+    auto t = std::make_shared<engine::Texture>();
+    t->width = t->height = 64;
+    t->pixels.assign(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f) / 32.0f;
+            unsigned char* p = &t->pixels[static_cast<std::size_t>(y * 64 + x) * 4];
+            const float a = std::clamp((1.0f - d) * 8.0f, 0.0f, 1.0f);
+            p[0] = static_cast<unsigned char>(255 * (x / 63.0f)), p[1] = 200, p[2] = static_cast<unsigned char>(255 * (y / 63.0f));
+            p[3] = static_cast<unsigned char>(255 * a);
+            if (markRowEnds && (x == 0 || x == 63) && p[3] == 0) p[3] = 1;
+        }
+    return t;
+}
+
+int largestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
+}
+
 // A round picture is drawn over the strips where it can be seen, not over its clear corners;
 // it must look exactly as drawn whole: at its size, shrunk (coarser levels, wider filtering),
 // stretched, cropped and turned. "Whole" is the same picture with an invisible texel at both
 // ends of every row, so that no strip can be narrowed.
 TEST_F(GuiDrawing, RoundPictureDrawnOverItsVisibleStripsLooksAsDrawnWhole) {
-    auto disc = [](bool markRowEnds) {
-        auto t = std::make_shared<engine::Texture>();
-        t->width = t->height = 64;
-        t->pixels.assign(64 * 64 * 4, 0);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const float d = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f) / 32.0f;
-                unsigned char* p = &t->pixels[static_cast<std::size_t>(y * 64 + x) * 4];
-                const float a = std::clamp((1.0f - d) * 8.0f, 0.0f, 1.0f);
-                p[0] = static_cast<unsigned char>(255 * (x / 63.0f)), p[1] = 200, p[2] = static_cast<unsigned char>(255 * (y / 63.0f));
-                p[3] = static_cast<unsigned char>(255 * a);
-                if (markRowEnds && (x == 0 || x == 63) && p[3] == 0) p[3] = 1;
-            }
-        return t;
-    };
     struct Case {
         const char* name;
         Rect rect;
@@ -279,13 +288,39 @@ TEST_F(GuiDrawing, RoundPictureDrawnOverItsVisibleStripsLooksAsDrawnWhole) {
         const auto a = draw({rec});
         rec.texture = whole;
         const auto b = draw({rec});
-        int worst = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+        const int worst = largestDifference(a, b);
         EXPECT_LE(worst, 2);
         if (worst > 2) {
             writePng(a, std::string("gui_strips_") + c.name + ".png");
             writePng(b, std::string("gui_whole_") + c.name + ".png");
         }
+        EXPECT_GT(bright(a).x1, 0);  // something was drawn
+    }
+}
+
+// A round button's background is nine-sliced over the strips where each slice can be seen:
+// it must look as drawn whole, without borders and with them, at its size and stretched.
+TEST_F(GuiDrawing, RoundBackgroundDrawnOverItsVisibleStripsLooksAsDrawnWhole) {
+    struct Case {
+        const char* name;
+        Rect rect;
+        int border;
+    } cases[] = {
+        {"no border", {40, 40, 160, 160}, 0},
+        {"borders", {40, 40, 160, 160}, 16},
+        {"borders, stretched", {20, 30, 260, 120}, 20},
+        {"shrunk", {40, 40, 30, 30}, 0},
+    };
+    const auto trimmed = disc(false), whole = disc(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Style style;
+        style.border = {c.border, c.border, c.border, c.border};
+        style.normal.background = trimmed;
+        const auto a = draw({control(GuiRecord::Kind::Button, c.rect, &style)});
+        style.normal.background = whole;
+        const auto b = draw({control(GuiRecord::Kind::Button, c.rect, &style)});
+        EXPECT_LE(largestDifference(a, b), 2);
         EXPECT_GT(bright(a).x1, 0);  // something was drawn
     }
 }

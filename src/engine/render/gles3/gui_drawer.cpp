@@ -236,10 +236,11 @@ void GuiDrawer::drawNineSlice(const GuiRecord& rec, const Rect& r, const std::sh
     const float ys[4] = {r.y, r.y + t * sy, r.y + r.height - b * sy, r.y + r.height};
     const float us[4] = {0.0f, std::min(1.0f, l / tw), std::max(0.0f, 1.0f - rr / tw), 1.0f};
     const float vs[4] = {0.0f, std::min(1.0f, t / th), std::max(0.0f, 1.0f - b / th), 1.0f};
+    // Each slice over its visible strips: round buttons cost no blending of their clear corners.
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] - xs[i] <= 0.0f || ys[j + 1] - ys[j] <= 0.0f) continue;
-            quad(rec.matrix, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], tint);
+            visibleQuads(rec.matrix, tex, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], tint);
         }
 }
 
