@@ -344,6 +344,11 @@ TEST_F(SceneDrawing, PuffsCutToWhereTheyShowLookAsDrawnWhole) {
     scene.particles().setShortcuts(true, false);
     EXPECT_EQ(draw(v), whole);
     EXPECT_EQ(stats.drawCalls, drawnWhole - 1);
+
+    // Puffs behind the camera are left out too (a puff faces the camera: all of it is behind).
+    for (auto& p : emitter.particles) p.age = 0.0f, p.position.z = -p.position.z;
+    EXPECT_EQ(draw(v), whole);
+    EXPECT_EQ(stats.drawCalls, drawnWhole - 1);
 }
 
 // The main view's puffs are drawn at half the resolution, with the depth of what is already

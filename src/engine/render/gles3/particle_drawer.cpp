@@ -97,9 +97,11 @@ void ParticleDrawer::addPuffs(const ParticleView& pv, const ParticleCamera& cam)
         const Vec4 c = glm::mix(e.startColor, e.endColor, t);
         const float size = p.size > 0 ? p.size : glm::mix(e.startSize, e.endSize, t);
         run.distance += glm::length(p.position - cam.position);
+        // A puff faces the camera: all of it lies at its centre's depth, wholly behind or not.
+        const float depth = glm::dot(p.position - cam.position, cam.forward);
+        if (!(depth > 1e-3f)) continue;
         if (outline) {
-            const float depth = glm::dot(p.position - cam.position, cam.forward);
-            const float pixels = depth > 1e-3f ? size * cam.focalPixels / depth : 1e9f;
+            const float pixels = size * cam.focalPixels / depth;
             const float reach = reachOf(*outline, textureSize, c.a, pixels);
             if (reach <= 0.0f) continue;  // too faint to show anywhere
             points = outlineCorners(reach, corners);
