@@ -350,7 +350,6 @@ TEST_F(Batching, DecalIsDrawnOnlyOverThePartsItsPicturePaints) {
     auto decal = makeMaterial(Vec4(1));
     decal->unlit = true;
     decal->blend = engine::Material::Blend::Alpha;
-    decal->doubleSided = true;  // not its body's side rule: drawn in a pass of its own (body_decals.h)
     for (bool painted : {true, false}) {
         decal->texture = picture(painted);
         SceneView v = plainView();

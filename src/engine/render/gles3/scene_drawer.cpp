@@ -77,16 +77,12 @@ bool SceneDrawer::ensurePrograms() {
     if (lit_[0].valid()) return true;
     using namespace shaders;
     for (int k = 0; k < kLitVariants; ++k) {
-        // The decal variants last: opaque, with the sheen (a body's or its decal's reflectivity).
-        const bool decal = k >= kDecalVariants, sheen = decal || (k & kSheen), blended = !decal && (k & kBlended);
-        const bool textured = decal ? (k - kDecalVariants) != 0 : (k & kTextured) != 0;
-        const std::string vs = std::string(sheen ? kLitVertexSheen : kLitVertexPlain) +
-                               (decal ? "#define DECAL 1\n" : "") + kLitVertex;
+        const bool sheen = k & kSheen, blended = k & kBlended, textured = k & kTextured;
+        const std::string vs = std::string(sheen ? kLitVertexSheen : kLitVertexPlain) + kLitVertex;
         const std::string fs = std::string(kLitFragmentHeader) + (blended ? "#define BLENDED 1\n" : "") +
-                               (textured ? "#define TEXTURED 1\n" : "") + (decal ? "#define DECAL 1\n" : "") +
-                               kLitFragment;
+                               (textured ? "#define TEXTURED 1\n" : "") + kLitFragment;
         const std::string name = std::string("lit") + (sheen ? " sheen" : "") + (blended ? " blended" : "") +
-                                 (textured ? " textured" : "") + (decal ? " decal" : "");
+                                 (textured ? " textured" : "");
         if (!lit_[k].build(name.c_str(), vs.c_str(), fs.c_str())) {
             programsFailed_ = true;
             return false;
@@ -129,7 +125,6 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         if (blended(*it) || floor) blended_.push_back(it);
         else opaque_.push_back(it);
     }
-    bodyDecals_.prepare(opaque_, blended_);
     singles_.clear();
     merger_.prepare(opaque_, singles_);
     trimDecals();
@@ -175,8 +170,6 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         solid_.clear();
         for (const DrawItem* it : singles_)
             if (inView(*it, cam)) solid_.push_back({it, nullptr, distance(it->model)});
-        for (const BodyDecals::Body& b : bodyDecals_.bodies())
-            if (inView(*b.body, cam)) solid_.push_back({b.body, nullptr, distance(b.body->model), b.decal});
         for (const MergeBatcher::Group* g : merger_.groups())
             if (cam.frustum.sees(g->model, g->boundsMin, g->boundsMax)) solid_.push_back({nullptr, g, distance(g->model)});
         std::sort(solid_.begin(), solid_.end(), [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
@@ -192,7 +185,7 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
                 glDepthRangef(0.0f, 1.0f);
             }
             for (const Solid& d : solid_) {
-                if (d.item) drawItem(*d.item, view, cam, stats, 1.0f, false, false, d.decal);
+                if (d.item) drawItem(*d.item, view, cam, stats, 1.0f, false, false);
                 else drawGroup(*d.group, cam, stats);
             }
         }
@@ -353,32 +346,12 @@ void SceneDrawer::setCommonUniforms(const SceneView& view, const CameraFrame& ca
         glUniform3fv(p->uniform("uFogColor"), 1, glm::value_ptr(view.settings.fogColor));
         glUniform1f(p->uniform("uFogDensity"), std::max(0.0f, view.settings.fogDensity));
         glUniform1i(p->uniform("uTexture"), 0);
-        glUniform1i(p->uniform("uDecal"), 1);
         glUniform3fv(p->uniform("uSkyTop"), 1, glm::value_ptr(view.settings.skyTop));
         glUniform3fv(p->uniform("uSkyBottom"), 1, glm::value_ptr(view.settings.skyBottom));
         glUniform3fv(p->uniform("uAmbient"), 1, glm::value_ptr(view.settings.ambientColor));
         glUniform3fv(p->uniform("uAmbientProbe"), 1, glm::value_ptr(view.settings.ambientProbeColor));
     }
     currentLit_ = &lit_[kLitVariants - 1];
-}
-
-// The lit program that blends `decal` into the body it is drawn with, its decal uniforms set
-// and its picture bound to the second texture unit.
-GlProgram& SceneDrawer::useDecalLit(const Material& decal, bool texturedBody) {
-    GlProgram& p = lit_[kDecalVariants + (texturedBody ? 1 : 0)];
-    if (currentLit_ != &p) {
-        p.use();
-        currentLit_ = &p;
-    }
-    glUniform2fv(p.uniform("uDecalTiling"), 1, glm::value_ptr(decal.tiling));
-    glUniform4fv(p.uniform("uDecalColor"), 1, glm::value_ptr(decal.color));
-    glUniform3f(p.uniform("uDecalSurface"), std::clamp(decal.glossiness, 0.0f, 1.0f),
-                std::clamp(decal.reflectivity, 0.0f, 1.0f), decal.unlit ? 1.0f : 0.0f);
-    const GLuint tex = cache_.texture(decal.texture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
-    glActiveTexture(GL_TEXTURE0);
-    return p;
 }
 
 GlProgram& SceneDrawer::useLit(bool sheen, bool blended, bool textured) {
@@ -391,7 +364,7 @@ GlProgram& SceneDrawer::useLit(bool sheen, bool blended, bool textured) {
 }
 
 void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, const CameraFrame& cam, RenderStats& stats,
-                           float alphaScale, bool forceOpaque, bool floor, const DrawItem* decal) {
+                           float alphaScale, bool forceOpaque, bool floor) {
     const GpuMesh* g = cache_.mesh(item.mesh);
     if (!g) return;
     const int sub = std::min<int>(item.submesh, static_cast<int>(g->submeshes.size()) - 1);
@@ -416,7 +389,7 @@ void SceneDrawer::drawItem(const DrawItem& item, const SceneView& /*view*/, cons
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
     const float reflect = floor ? 0.0f : std::clamp(m->reflectivity, 0.0f, 1.0f);
     const GLuint tex = cache_.texture(m->texture);
-    GlProgram& lit = decal ? useDecalLit(*decal->material, tex != 0) : useLit(reflect > 0.0f, blending, tex != 0);
+    GlProgram& lit = useLit(reflect > 0.0f, blending, tex != 0);
     glUniformMatrix4fv(lit.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
     glUniformMatrix3fv(lit.uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniform2fv(lit.uniform("uTiling"), 1, glm::value_ptr(m->tiling));

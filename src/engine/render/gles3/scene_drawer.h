@@ -8,7 +8,6 @@
 // with distance.
 #include <vector>
 
-#include "engine/render/gles3/body_decals.h"
 #include "engine/render/gles3/decal_cover.h"
 #include "engine/render/gles3/frustum.h"
 #include "engine/render/gles3/gl_program.h"
@@ -39,12 +38,11 @@ private:
     bool ensurePrograms();
     void drawSky(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
-                  float alphaScale, bool forceOpaque, bool floor, const DrawItem* decal = nullptr);
+                  float alphaScale, bool forceOpaque, bool floor);
     void drawBatches(const CameraFrame& cam, bool blendedOnes, RenderStats& stats);
     static bool looksShorterThan(Vec3 lo, Vec3 hi, float length, float pixels, const CameraFrame& cam);
     void setCommonUniforms(const SceneView& view, const CameraFrame& cam);
     GlProgram& useLit(bool sheen, bool blended, bool textured);
-    GlProgram& useDecalLit(const Material& decal, bool texturedBody);
     void setFrontFace(const CameraFrame& cam, bool mirroredModel);
     bool isGlossyFloor(const DrawItem& item);
     bool inView(const DrawItem& item, const CameraFrame& cam);
@@ -57,14 +55,12 @@ private:
     MarkBatcher batcher_;
     MergeBatcher merger_;
     DecalCover decals_;
-    BodyDecals bodyDecals_;
     ParticleDrawer particles_{cache_};
     std::vector<DrawItem> decalItems_;  // this frame's decals, each over the part its picture paints
     long frames_ = 0;
     // The lit programs: with or without the sky sheen, for opaque or blended surfaces, with a
     // picture or a plain colour (no texel fetched), indexed by those bits.
-    // Then two with a decal blended in (body_decals.h), on a plain or a pictured body.
-    static constexpr int kSheen = 1, kBlended = 2, kTextured = 4, kDecalVariants = 8, kLitVariants = 10;
+    static constexpr int kSheen = 1, kBlended = 2, kTextured = 4, kLitVariants = 8;
     GlProgram lit_[kLitVariants];
     GlProgram marks_, sky_;
     GlProgram* currentLit_ = nullptr;
@@ -75,7 +71,6 @@ private:
         const DrawItem* item;
         const MergeBatcher::Group* group;
         float distance;
-        const DrawItem* decal = nullptr;  // drawn in the same pass (body_decals.h)
     };
     std::vector<Solid> solid_;
     std::vector<signed char> pieceLevels_;  // of the merged group being drawn (merge_pieces.h)

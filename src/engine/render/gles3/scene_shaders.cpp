@@ -33,47 +33,32 @@ out vec2 vUv;
 out vec3 vScale;  // times the texel
 out vec3 vAdd;    // then added
 out float vAlpha;
-#ifdef DECAL
-// A decal's picture over the surface, blended in by the fragment shader, lit as its own
-// material: the same values as for the decal drawn over the surface in a pass of its own.
-uniform vec2 uDecalTiling;
-uniform vec4 uDecalColor;
-uniform vec3 uDecalSurface;  // gloss, reflectivity, unlit
-out vec2 vDecalUv;
-out vec3 vDecalScale;
-out vec3 vDecalAdd;
-out float vDecalAlpha;
-#endif
-// The light on an unlit = false surface of the given gloss and reflectivity, as a factor for
-// the texel and a term then added.
-void lightOf(vec3 toEye, float gloss, float reflectivity, out vec3 scale, out vec3 add) {
-    vec3 n = normalize(uNormalMatrix * aNormal);
-    if (uDoubleSided > 0.5 && dot(n, toEye) < 0.0) n = -n;
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    vec3 h = normalize(uLightDir + toEye);
-    float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss;
-    scale = (aSurface.w > 0.5 ? uAmbientProbe : uAmbient) + uLightColor * diffuse;
-#ifdef SHEEN
-    vec3 r = reflect(-toEye, n);
-    vec3 sky = mix(uSkyBottom, uSkyTop, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
-    float fresnel = reflectivity * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
-    scale *= 1.0 - fresnel;
-    add = uLightColor * specular + sky * fresnel;
-#else
-    add = uLightColor * specular;  // what the sheen gives with no reflectivity
-#endif
-}
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vUv = aUv * uTiling;
     vec3 toEye = uCameraPos - world.xyz;
     float dist = length(toEye);
     toEye /= max(dist, 1e-4);
+    float gloss = aSurface.x;
     if (aSurface.z > 0.5) {
         vScale = vec3(1.0);
         vAdd = vec3(0.0);
     } else {
-        lightOf(toEye, aSurface.x, aSurface.y, vScale, vAdd);
+        vec3 n = normalize(uNormalMatrix * aNormal);
+        if (uDoubleSided > 0.5 && dot(n, toEye) < 0.0) n = -n;
+        float diffuse = max(dot(n, uLightDir), 0.0);
+        vec3 h = normalize(uLightDir + toEye);
+        float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss;
+        vScale = (aSurface.w > 0.5 ? uAmbientProbe : uAmbient) + uLightColor * diffuse;
+#ifdef SHEEN
+        vec3 r = reflect(-toEye, n);
+        vec3 sky = mix(uSkyBottom, uSkyTop, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
+        float fresnel = aSurface.y * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
+        vScale *= 1.0 - fresnel;
+        vAdd = uLightColor * specular + sky * fresnel;
+#else
+        vAdd = uLightColor * specular;  // what the sheen gives with no reflectivity
+#endif
     }
     float d = uFogDensity * dist;
     float fog = clamp(exp(-d * d), 0.0, 1.0);
@@ -82,22 +67,13 @@ void main() {
     vScale = uColor.rgb * aColor.rgb * vScale * fog;
     vAdd = vAdd * fog + uFogColor * (1.0 - fog);
     vAlpha = uColor.a * aColor.a * uAlphaScale;
-#ifdef DECAL
-    vec3 decalScale = vec3(1.0), decalAdd = vec3(0.0);
-    if (uDecalSurface.z < 0.5) lightOf(toEye, uDecalSurface.x, uDecalSurface.y, decalScale, decalAdd);
-    vDecalUv = aUv * uDecalTiling;
-    vDecalScale = uDecalColor.rgb * aColor.rgb * decalScale * fog;
-    vDecalAdd = decalAdd * fog + uFogColor * (1.0 - fog);
-    vDecalAlpha = uDecalColor.a * aColor.a;
-#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 // With BLENDED (decals, glass, the gloss over floors) a fragment too clear to see is dropped,
 // so that a decal's clear parts cost no blending; opaque surfaces go without the discard.
-// Without TEXTURED (a plain colour) no texel is fetched. With DECAL (an opaque body) the
-// decal's picture is blended in (body_decals.h).
+// Without TEXTURED (a plain colour) no texel is fetched.
 const char* const kLitFragmentHeader = "#version 300 es\n";
 const char* const kLitFragment = R"(
 precision mediump float;
@@ -106,13 +82,6 @@ in vec3 vScale;
 in vec3 vAdd;
 in float vAlpha;
 uniform sampler2D uTexture;
-#ifdef DECAL
-in vec2 vDecalUv;
-in vec3 vDecalScale;
-in vec3 vDecalAdd;
-in float vDecalAlpha;
-uniform sampler2D uDecal;
-#endif
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
@@ -125,14 +94,6 @@ void main() {
     if (alpha < 0.004) discard;
 #endif
     fragColor = vec4(base.rgb * vScale + vAdd, alpha);
-#ifdef DECAL
-    // As blending the decal over the surface drawn first: both colours clamped as the
-    // picture's channels clamp them, the decal's too-clear texels left out as it drops them.
-    vec4 decal = texture(uDecal, vDecalUv);
-    float cover = decal.a * vDecalAlpha;
-    if (cover >= 0.004)
-        fragColor.rgb = mix(clamp(fragColor.rgb, 0.0, 1.0), clamp(decal.rgb * vDecalScale + vDecalAdd, 0.0, 1.0), cover);
-#endif
 }
 )";
 
