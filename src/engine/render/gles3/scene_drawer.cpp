@@ -78,9 +78,9 @@ bool SceneDrawer::ensurePrograms() {
     using namespace shaders;
     for (int k = 0; k < kLitVariants; ++k) {
         const bool sheen = k & kSheen, blended = k & kBlended, textured = k & kTextured;
-        const std::string vs = std::string(sheen ? kLitVertexSheen : kLitVertexPlain) + kLitVertex;
-        const std::string fs = std::string(kLitFragmentHeader) + (blended ? "#define BLENDED 1\n" : "") +
-                               (textured ? "#define TEXTURED 1\n" : "") + kLitFragment;
+        const std::string defines = std::string(blended ? "#define BLENDED 1\n" : "") + (textured ? "#define TEXTURED 1\n" : "");
+        const std::string vs = std::string(sheen ? kLitVertexSheen : kLitVertexPlain) + defines + kLitVertex;
+        const std::string fs = std::string(kLitFragmentHeader) + defines + kLitFragment;
         const std::string name = std::string("lit") + (sheen ? " sheen" : "") + (blended ? " blended" : "") +
                                  (textured ? " textured" : "");
         if (!lit_[k].build(name.c_str(), vs.c_str(), fs.c_str())) {

@@ -29,71 +29,101 @@ uniform float uDoubleSided;
 uniform vec4 uColor;
 uniform float uAlphaScale;
 uniform vec3 uFogColor;
+// Only what the fragment needs is interpolated: the rasteriser sets up every value for every
+// triangle. A plain colour (no TEXTURED) is the light, the colour and the fog in one; an
+// opaque surface (no BLENDED) needs no alpha.
+#ifdef TEXTURED
 out vec2 vUv;
 out vec3 vScale;  // times the texel
 out vec3 vAdd;    // then added
+#else
+out vec3 vColor;
+#endif
+#ifdef BLENDED
 out float vAlpha;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vUv = aUv * uTiling;
+    vec3 scale, add;
     vec3 toEye = uCameraPos - world.xyz;
     float dist = length(toEye);
     toEye /= max(dist, 1e-4);
     float gloss = aSurface.x;
     if (aSurface.z > 0.5) {
-        vScale = vec3(1.0);
-        vAdd = vec3(0.0);
+        scale = vec3(1.0);
+        add = vec3(0.0);
     } else {
         vec3 n = normalize(uNormalMatrix * aNormal);
         if (uDoubleSided > 0.5 && dot(n, toEye) < 0.0) n = -n;
         float diffuse = max(dot(n, uLightDir), 0.0);
         vec3 h = normalize(uLightDir + toEye);
         float specular = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss;
-        vScale = (aSurface.w > 0.5 ? uAmbientProbe : uAmbient) + uLightColor * diffuse;
+        scale = (aSurface.w > 0.5 ? uAmbientProbe : uAmbient) + uLightColor * diffuse;
 #ifdef SHEEN
         vec3 r = reflect(-toEye, n);
         vec3 sky = mix(uSkyBottom, uSkyTop, clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
         float fresnel = aSurface.y * (0.35 + 0.65 * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
-        vScale *= 1.0 - fresnel;
-        vAdd = uLightColor * specular + sky * fresnel;
+        scale *= 1.0 - fresnel;
+        add = uLightColor * specular + sky * fresnel;
 #else
-        vAdd = uLightColor * specular;  // what the sheen gives with no reflectivity
+        add = uLightColor * specular;  // what the sheen gives with no reflectivity
 #endif
     }
     float d = uFogDensity * dist;
     float fog = clamp(exp(-d * d), 0.0, 1.0);
     // The colour, the light and the fog folded into one factor and one term for the texel:
-    // the rasteriser then sets up and interpolates 9 values a triangle, not 13.
-    vScale = uColor.rgb * aColor.rgb * vScale * fog;
-    vAdd = vAdd * fog + uFogColor * (1.0 - fog);
+    // the rasteriser then sets up and interpolates 8 values a triangle (3 for a plain
+    // colour), not 13.
+    scale = uColor.rgb * aColor.rgb * scale * fog;
+    add = add * fog + uFogColor * (1.0 - fog);
+#ifdef TEXTURED
+    vUv = aUv * uTiling;
+    vScale = scale;
+    vAdd = add;
+#else
+    vColor = scale + add;
+#endif
+#ifdef BLENDED
     vAlpha = uColor.a * aColor.a * uAlphaScale;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 // With BLENDED (decals, glass, the gloss over floors) a fragment too clear to see is dropped,
-// so that a decal's clear parts cost no blending; opaque surfaces go without the discard.
-// Without TEXTURED (a plain colour) no texel is fetched.
+// so that a decal's clear parts cost no blending; opaque surfaces go without the discard and
+// write an alpha of 1. Without TEXTURED (a plain colour) no texel is fetched. The vertex
+// shader is given the same defines.
 const char* const kLitFragmentHeader = "#version 300 es\n";
 const char* const kLitFragment = R"(
 precision mediump float;
+#ifdef TEXTURED
 in vec2 vUv;
 in vec3 vScale;
 in vec3 vAdd;
-in float vAlpha;
 uniform sampler2D uTexture;
+#else
+in vec3 vColor;
+#endif
+#ifdef BLENDED
+in float vAlpha;
+#endif
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
     vec4 base = texture(uTexture, vUv);
+    vec3 color = base.rgb * vScale + vAdd;
 #else
     const vec4 base = vec4(1.0);
+    vec3 color = vColor;
 #endif
-    float alpha = base.a * vAlpha;
 #ifdef BLENDED
+    float alpha = base.a * vAlpha;
     if (alpha < 0.004) discard;
+#else
+    const float alpha = 1.0;  // opaque: only the colour shows
 #endif
-    fragColor = vec4(base.rgb * vScale + vAdd, alpha);
+    fragColor = vec4(color, alpha);
 }
 )";
 
