@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "engine/render/gles3/frustum.h"
 
@@ -22,15 +21,13 @@ struct CellKey {
 };
 constexpr std::size_t kKeyWords = 14;
 static_assert(sizeof(CellKey) == kKeyWords * sizeof(std::uint32_t));
-struct CellHash {
-    std::size_t operator()(const CellKey& k) const {
-        std::uint32_t bits[kKeyWords];
-        std::memcpy(bits, &k, sizeof bits);
-        std::size_t h = 0;
-        for (std::uint32_t b : bits) h = h * 1000003u ^ b;
-        return h;
-    }
-};
+std::size_t hashOf(const CellKey& k) {
+    std::uint32_t bits[kKeyWords];
+    std::memcpy(bits, &k, sizeof bits);
+    std::size_t h = 0;
+    for (std::uint32_t b : bits) h = h * 1000003u ^ b;
+    return h ^ (h >> 17);
+}
 
 CellKey keyOf(const MergedVertex& v, float cell) {
     CellKey k{};
@@ -47,21 +44,55 @@ CellKey keyOf(const MergedVertex& v, float cell) {
     return k;
 }
 
-// The triangles [first, end) with each corner moved to the first corner met in its cell,
-// those left with no area dropped, appended to `out`.
-void coarsen(const std::vector<MergedVertex>& vertices, const std::vector<std::uint32_t>& indices, GLsizei first,
-             GLsizei end, float cell, std::unordered_map<CellKey, std::uint32_t, CellHash>& cells,
-             std::vector<std::uint32_t>& out) {
-    cells.clear();
-    for (GLsizei i = first; i < end; i += 3) {
-        std::uint32_t c[3];
-        for (int k = 0; k < 3; ++k) {
-            const std::uint32_t v = indices[static_cast<std::size_t>(i + k)];
-            c[k] = cells.try_emplace(keyOf(vertices[v], cell), v).first->second;
+// Joins the corners of one piece at a time, cell by cell. Its tables are kept from piece to
+// piece and stamped with the pass that wrote them, so that rebuilding a long group (a start
+// tree's lamp lit in the street's group) clears and allocates next to nothing.
+class CellJoiner {
+public:
+    explicit CellJoiner(std::size_t vertices) : seen_(vertices, 0), corner_(vertices, 0) {}
+
+    // The triangles [first, end) with each corner moved to the first corner met in its cell,
+    // those left with no area dropped, appended to `out`.
+    void coarsen(const std::vector<MergedVertex>& vertices, const std::vector<std::uint32_t>& indices, GLsizei first,
+                 GLsizei end, float cell, std::vector<std::uint32_t>& out) {
+        ++pass_;
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(end - first)) size *= 2;
+        if (slots_.size() < size) slots_.resize(size);
+        const std::size_t mask = slots_.size() - 1;
+        for (GLsizei i = first; i < end; i += 3) {
+            std::uint32_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t v = indices[static_cast<std::size_t>(i + k)];
+                if (seen_[v] != pass_) {
+                    seen_[v] = pass_;
+                    corner_[v] = join(keyOf(vertices[v], cell), v, mask);
+                }
+                c[k] = corner_[v];
+            }
+            if (c[0] != c[1] && c[1] != c[2] && c[0] != c[2]) out.insert(out.end(), c, c + 3);
         }
-        if (c[0] != c[1] && c[1] != c[2] && c[0] != c[2]) out.insert(out.end(), c, c + 3);
     }
-}
+
+private:
+    struct Slot {
+        CellKey key;
+        std::uint32_t corner = 0, pass = 0;
+    };
+    std::uint32_t join(const CellKey& key, std::uint32_t v, std::size_t mask) {
+        for (std::size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
+            Slot& s = slots_[at];
+            if (s.pass != pass_) {
+                s = {key, v, pass_};
+                return v;
+            }
+            if (s.key == key) return s.corner;
+        }
+    }
+    std::vector<std::uint32_t> seen_, corner_;  // per vertex: the pass that joined it, its corner
+    std::vector<Slot> slots_;
+    std::uint32_t pass_ = 0;
+};
 }  // namespace
 
 void split(MergeBatcher::Group& g, const std::vector<MergedVertex>& vertices, std::vector<std::uint32_t>& indices) {
@@ -114,14 +145,14 @@ void split(MergeBatcher::Group& g, const std::vector<MergedVertex>& vertices, st
     for (int p = 0; p < count; ++p)
         if (g.pieceMin[p].x > g.pieceMax[p].x) g.pieceMin[p] = g.pieceMax[p] = Vec3(0.0f);  // empty
     // The coarser lists of the plain-coloured ranges, after everything else in the buffer.
-    std::unordered_map<CellKey, std::uint32_t, CellHash> cells;
+    CellJoiner joiner(vertices.size());
     for (auto& r : g.ranges) {
         if (r.texture) continue;
         for (float cell : kCells) {
             std::vector<GLsizei> start(count + 1, 0);
             for (int p = 0; p < count; ++p) {
                 start[p] = static_cast<GLsizei>(indices.size());
-                coarsen(vertices, indices, r.pieceStart[0][p], r.pieceStart[0][p + 1], cell, cells, indices);
+                joiner.coarsen(vertices, indices, r.pieceStart[0][p], r.pieceStart[0][p + 1], cell, indices);
             }
             start[count] = static_cast<GLsizei>(indices.size());
             r.pieceStart.push_back(std::move(start));
