@@ -124,6 +124,29 @@ TEST_F(Batching, PaintChangedWhileShownShowsAtOnceAndHiddenPartsStayHidden) {
     EXPECT_EQ(stats.objectsDrawn, 2);
 }
 
+// A lamp shown and hidden in the street's group (a start tree's bulbs share its matrix): from
+// its first coming it is drawn on its own, and the rest keeps its buffer however it blinks.
+TEST_F(Batching, AMemberShownAndHiddenIsDrawnOnItsOwnAndTheRestKeepsItsBuffer) {
+    auto mats = materials();
+    const SceneView street = scenery(mats);
+    DrawItem lamp = street.items.front();
+    lamp.mesh = cubeAt(Vec3(0, 1.3f, 0), 0.8f);  // above the middle cube
+    SceneView lit = street;
+    lit.items.push_back(lamp);
+    auto lampPixel = [&](const std::vector<unsigned char>& px) { return at(px, kWidth / 2, kHeight / 2 - kHeight / 5); };
+    draw(street);
+    const int builds = scene.merger().builds();
+    for (int blink = 0; blink < 3; ++blink) {
+        auto px = draw(lit);
+        EXPECT_GT(lampPixel(px).r, 150) << blink;  // the red lamp
+        EXPECT_EQ(stats.drawCalls, 1 + 1 + 1) << blink;  // the sky, the three cubes, the lamp
+        EXPECT_EQ(stats.objectsDrawn, 4) << blink;
+        px = draw(street);
+        EXPECT_LT(lampPixel(px).r, 60) << blink;  // the sky again
+        EXPECT_EQ(scene.merger().builds(), builds) << blink;
+    }
+}
+
 TEST_F(Batching, MovingTheWholeGroupKeepsItsBuffer) {
     auto mats = materials();
     SceneView v = scenery(mats);

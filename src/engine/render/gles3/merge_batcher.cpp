@@ -84,9 +84,12 @@ void MergeBatcher::prepare(const std::vector<const DrawItem*>& opaque, std::vect
         }
         byMatrix_[li].second.push_back(it);
     }
-    for (auto& g : groups_) g->usedThisFrame = false;
+    for (auto& g : groups_) {
+        g->usedLastFrame = g->usedThisFrame;
+        g->usedThisFrame = false;
+    }
     for (std::size_t li = 0; li < usedLists_; ++li) {
-        const auto& items = byMatrix_[li].second;
+        auto& items = byMatrix_[li].second;
         // Worth a buffer only where two members would share a draw call.
         bool shared = false;
         for (std::size_t a = 0; a < items.size() && !shared; ++a)
@@ -98,14 +101,9 @@ void MergeBatcher::prepare(const std::vector<const DrawItem*>& opaque, std::vect
             singles.insert(singles.end(), items.begin(), items.end());
             continue;
         }
-        std::size_t h = 0;
-        for (const DrawItem* it : items) {
-            h = mix(h, reinterpret_cast<std::size_t>(it->mesh.get()));
-            h = mix(h, it->mesh->version);
-            h = mix(h, static_cast<std::size_t>(it->submesh) * 2 + (it->lightProbe ? 1 : 0));
-            h = mix(h, reinterpret_cast<std::size_t>(&surfaceOf(*it)));
-        }
+        std::size_t h = hashOf(items);
         Group* g = find(items, h);
+        if (!g && leaveOutComers(items, singles)) g = find(items, h = hashOf(items));
         if (!g) {
             groups_.push_back(std::make_unique<Group>());
             g = groups_.back().get();
@@ -117,6 +115,54 @@ void MergeBatcher::prepare(const std::vector<const DrawItem*>& opaque, std::vect
         frameGroups_.push_back(g);
     }
     evict();
+}
+
+std::size_t MergeBatcher::hashOf(const std::vector<const DrawItem*>& items) {
+    std::size_t h = 0;
+    for (const DrawItem* it : items) {
+        h = mix(h, reinterpret_cast<std::size_t>(it->mesh.get()));
+        h = mix(h, it->mesh->version);
+        h = mix(h, static_cast<std::size_t>(it->submesh) * 2 + (it->lightProbe ? 1 : 0));
+        h = mix(h, reinterpret_cast<std::size_t>(&surfaceOf(*it)));
+    }
+    return h;
+}
+
+bool MergeBatcher::leaveOutComers(std::vector<const DrawItem*>& items, std::vector<const DrawItem*>& singles) {
+    // Last frame's group of the same matrix, if a few of its members came or went since.
+    const Mat4& model = items.front()->model;
+    for (auto& gp : groups_) {
+        const Group& g = *gp;
+        if (!g.usedLastFrame || std::memcmp(&g.model, &model, sizeof(Mat4)) != 0) continue;
+        auto sameAs = [](const Member& m, const DrawItem& it) {
+            return m.mesh == it.mesh && m.submesh == it.submesh && m.material == &surfaceOf(it) &&
+                   m.lightProbe == it.lightProbe;
+        };
+        auto inGroup = [&](const DrawItem* it) {
+            return std::any_of(g.members.begin(), g.members.end(), [&](const Member& m) { return sameAs(m, *it); });
+        };
+        std::size_t came = 0, went = 0;
+        for (const DrawItem* it : items) came += inGroup(it) ? 0 : 1;
+        for (const Member& m : g.members)
+            went += std::any_of(items.begin(), items.end(), [&](const DrawItem* it) { return sameAs(m, *it); }) ? 0 : 1;
+        const std::size_t few = std::max<std::size_t>(2, g.members.size() / 4);
+        if (came + went == 0 || came + went > few) continue;  // the same, or another group altogether
+        for (const Member& m : g.members)
+            if (std::none_of(items.begin(), items.end(), [&](const DrawItem* it) { return sameAs(m, *it); }))
+                volatile_.insert(m.mesh.get());
+        std::size_t kept = 0;
+        for (const DrawItem* it : items) {
+            if (inGroup(it)) {
+                items[kept++] = it;
+                continue;
+            }
+            volatile_.insert(it->mesh.get());
+            singles.push_back(it);
+        }
+        items.resize(kept);
+        return true;
+    }
+    return false;
 }
 
 MergeBatcher::Group* MergeBatcher::find(const std::vector<const DrawItem*>& items, std::size_t hash) {

@@ -8,7 +8,9 @@
 //
 // A group is rebuilt only when its members change (an object shown or hidden, a mesh edited).
 // A material whose colour or other surface values change while drawn (the paint being chosen),
-// and a mesh edited while drawn, are left out of merging from then on and drawn on their own.
+// a mesh edited while drawn, and a mesh shown or hidden while the rest of its group stays (a
+// start tree's lamp in the street's group), are left out of merging from then on and drawn on
+// their own.
 #include <GLES3/gl3.h>
 
 #include <cstdint>
@@ -63,7 +65,7 @@ public:
         int triangles = 0;
         bool sheen = false;  // some member reflects the sky
         int unusedFrames = 0;
-        bool usedThisFrame = false;
+        bool usedThisFrame = false, usedLastFrame = false;
     };
 
     ~MergeBatcher();
@@ -85,7 +87,11 @@ private:
         bool operator==(const Surface&) const = default;
     };
     bool mergeable(const DrawItem& it);
+    static std::size_t hashOf(const std::vector<const DrawItem*>& items);
     Group* find(const std::vector<const DrawItem*>& items, std::size_t hash);
+    // Where a few members of last frame's group with the same matrix came or went, those are
+    // left out of merging from then on (moved to `singles`), so that the rest keeps its buffer.
+    bool leaveOutComers(std::vector<const DrawItem*>& items, std::vector<const DrawItem*>& singles);
     void build(Group& g, const std::vector<const DrawItem*>& items);
     static void release(Group& g);
     void evict();
