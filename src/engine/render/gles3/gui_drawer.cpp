@@ -236,11 +236,16 @@ void GuiDrawer::drawNineSlice(const GuiRecord& rec, const Rect& r, const std::sh
     const float ys[4] = {r.y, r.y + t * sy, r.y + r.height - b * sy, r.y + r.height};
     const float us[4] = {0.0f, std::min(1.0f, l / tw), std::max(0.0f, 1.0f - rr / tw), 1.0f};
     const float vs[4] = {0.0f, std::min(1.0f, t / th), std::max(0.0f, 1.0f - b / th), 1.0f};
-    // Each slice over its visible strips: round buttons cost no blending of their clear corners.
+    // Each large slice over its visible strips: round buttons cost no blending of their clear
+    // corners. Small slices (a frame's corners and edges) stay one quad each: there the
+    // rasteriser's setup of more triangles would cost more than the pixels saved.
+    constexpr float kStripsFrom = 48.0f * 48.0f;  // square pixels of the slice
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
-            if (xs[i + 1] - xs[i] <= 0.0f || ys[j + 1] - ys[j] <= 0.0f) continue;
-            visibleQuads(rec.matrix, tex, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], tint);
+            const float w = xs[i + 1] - xs[i], h = ys[j + 1] - ys[j];
+            if (w <= 0.0f || h <= 0.0f) continue;
+            if (w * h < kStripsFrom) quad(rec.matrix, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], tint);
+            else visibleQuads(rec.matrix, tex, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], tint);
         }
 }
 
@@ -296,6 +301,16 @@ void GuiDrawer::visibleQuads(const Mat4& m, const std::shared_ptr<Texture>& tex,
     const int w = tex->width, h = tex->height;
     const int margin = 2 << std::min(skipped, 12);  // level-0 texels
     const int r0 = static_cast<int>(std::floor(v0 * h)), r1 = static_cast<int>(std::ceil(v1 * h));
+    auto sx = [&](float u) { return x0 + (u - u0) / (u1 - u0) * (x1 - x0); };
+    auto sy = [&](float v) { return y0 + (v - v0) / (v1 - v0) * (y1 - y0); };
+    // Strips as wide as the one above them are drawn as one quad with it: an opaque part
+    // costs one quad, not eight.
+    float pa = 0, pb = 0, pv0 = 0, pv1 = 0;
+    bool pending = false;
+    auto emit = [&] {
+        if (pending) quad(m, sx(pa), sy(pv0), sx(pb), sy(pv1), pa, pv0, pb, pv1, tint);
+        pending = false;
+    };
     for (int k = 0; k < kStrips; ++k) {
         const int ra = r0 + (r1 - r0) * k / kStrips, rb = r0 + (r1 - r0) * (k + 1) / kStrips;
         if (rb <= ra) continue;
@@ -309,10 +324,15 @@ void GuiDrawer::visibleQuads(const Mat4& m, const std::shared_ptr<Texture>& tex,
         const float ub = std::min(u1, static_cast<float>(last + 1 + margin) / w);
         const float va = std::max(v0, static_cast<float>(ra) / h), vb = std::min(v1, static_cast<float>(rb) / h);
         if (ua >= ub || va >= vb) continue;
-        auto sx = [&](float u) { return x0 + (u - u0) / (u1 - u0) * (x1 - x0); };
-        auto sy = [&](float v) { return y0 + (v - v0) / (v1 - v0) * (y1 - y0); };
-        quad(m, sx(ua), sy(va), sx(ub), sy(vb), ua, va, ub, vb, tint);
+        if (pending && ua == pa && ub == pb && va == pv1) {
+            pv1 = vb;
+            continue;
+        }
+        emit();
+        pa = ua, pb = ub, pv0 = va, pv1 = vb;
+        pending = true;
     }
+    emit();
 }
 
 void GuiDrawer::drawText(const GuiRecord& rec, const Rect& r, const Style& style, Vec4 color, FontCache* f) {
