@@ -411,15 +411,6 @@ TEST_F(SceneDrawing, PuffsDrawnAtHalfResolutionLookAsAtFullResolution) {
     EXPECT_GT(at(pictures[0], kWidth / 2 - 60, kHeight / 2).r, at(pictures[2], kWidth / 2 - 60, kHeight / 2).r + 40);
 }
 
-// The first frame runs the half-resolution path once, with puffs that change nothing, so that
-// the rasteriser makes its code for it then: that frame looks as the next.
-TEST_F(SceneDrawing, FirstFrameWarmsTheParticlesUpUnseen) {
-    SceneView v = plainView();
-    v.items.push_back(item(makeCube(1.0f), makeMaterial(Vec4(1, 0.5f, 0.2f, 1)), glm::translate(Mat4(1.0f), Vec3(0, 0, 3))));
-    const auto first = draw(v);
-    EXPECT_EQ(draw(v), first);
-}
-
 // The outline of a puff: the whole square while its picture shows to the corners, the regular
 // octagon around the circle beyond which it shows nothing, nothing for a puff that never shows.
 TEST_F(SceneDrawing, PuffOutlineFollowsWhereItsPictureShows) {

@@ -9,7 +9,6 @@
 #include "engine/render/gles3/scene_shaders.h"
 #include "engine/resources/particle_effect.h"
 #include "engine/resources/texture.h"
-#include "engine/scene/components.h"
 
 namespace engine::gles3 {
 
@@ -32,7 +31,6 @@ void ParticleDrawer::forgetAll() {
     half_.forget();
     vao_ = vbo_ = 0;
     capacity_ = 0;
-    warmed_ = false;
 }
 
 bool ParticleDrawer::build() {
@@ -133,32 +131,8 @@ void ParticleDrawer::takeIn(const Vec3& corner, const ParticleCamera& cam) {
     hi_[0] = std::max(hi_[0], x), hi_[1] = std::max(hi_[1], y);
 }
 
-void ParticleDrawer::warmUp(const ParticleCamera& cam) {
-    warmed_ = true;
-    if (!warmEmitter_) {
-        warmEmitter_ = std::make_unique<ParticleEmitter>();
-        auto picture = std::make_shared<Texture>();
-        picture->width = picture->height = 2;
-        picture->pixels.assign(2 * 2 * 4, 255);
-        for (const bool additive : {false, true}) {  // as the smoke and as the flame are drawn
-            auto effect = std::make_shared<ParticleEffect>();
-            effect->texture = picture;
-            effect->startColor = effect->endColor = Vec4(0.0f);  // nothing to see
-            effect->additive = additive;
-            warmViews_.push_back({warmEmitter_.get(), effect});
-        }
-    }
-    warmEmitter_->particles = {{cam.position + cam.forward, Vec3(0.0f), 0.0f, 1.0f, 0.01f}};
-    const bool cut = cut_;
-    cut_ = false;  // else nothing would be drawn at all
-    RenderStats uncounted;
-    draw(warmViews_, cam, uncounted);
-    cut_ = cut;
-}
-
 void ParticleDrawer::draw(const std::vector<ParticleView>& particles, const ParticleCamera& cam, RenderStats& stats) {
     if (!vao_) return;
-    if (!warmed_ && cam.halfResolution && halfResolution_) warmUp(cam);
     data_.clear();
     runs_.clear();
     lo_[0] = lo_[1] = 1e30f;

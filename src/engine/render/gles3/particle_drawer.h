@@ -8,7 +8,6 @@
 // of 255 (the picture's alpha by radius is noted when it is uploaded); a puff too faint to
 // change any pixel is not drawn at all. For the main view the puffs are drawn at half the
 // resolution over their screen rectangle (see smoke_buffer.h).
-#include <memory>
 #include <vector>
 
 #include "engine/render/gles3/gl_program.h"
@@ -60,7 +59,6 @@ private:
         float distance;
     };
     void addPuffs(const ParticleView& pv, const ParticleCamera& cam);
-    void warmUp(const ParticleCamera& cam);
     void takeIn(const Vec3& corner, const ParticleCamera& cam);
 
     GpuCache& cache_;
@@ -73,11 +71,6 @@ private:
     bool cut_ = true, halfResolution_ = true;
     float lo_[2], hi_[2];  // the puffs' screen rectangle, in pixels of the frame
     bool unbounded_ = false;  // a puff reaches behind the camera
-    // Puffs that change nothing, drawn once through the half-resolution picture in the first
-    // frame, so that the rasteriser makes its code for that then and not at the first smoke.
-    std::unique_ptr<ParticleEmitter> warmEmitter_;
-    std::vector<ParticleView> warmViews_;
-    bool warmed_ = false;
     std::vector<float> data_;  // kept from frame to frame: no allocation once warm
     std::vector<Run> runs_;
 };
