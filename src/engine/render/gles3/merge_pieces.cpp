@@ -162,6 +162,8 @@ void split(MergeBatcher::Group& g, const std::vector<MergedVertex>& vertices, st
 
 void choose(const MergeBatcher::Group& g, const Eye& eye, std::vector<signed char>& out) {
     out.assign(std::max<std::size_t>(1, g.pieceMin.size()), 0);
+    // Cells are in the group's frame: a metre there is up to this many in the world.
+    const float scale = std::max({glm::length(Vec3(g.model[0])), glm::length(Vec3(g.model[1])), glm::length(Vec3(g.model[2]))});
     for (std::size_t p = 0; p < g.pieceMin.size(); ++p) {
         if (!eye.frustum->sees(g.model, g.pieceMin[p], g.pieceMax[p])) {
             out[p] = -1;
@@ -175,7 +177,7 @@ void choose(const MergeBatcher::Group& g, const Eye& eye, std::vector<signed cha
         // difference at distance d, and the piece is nowhere nearer than its nearest depth.
         const float d = eye.fogDensity * s.nearest;
         const float fog = std::exp(-d * d);
-        const float pixelsPerMetre = eye.focalPixels * (1.0f + s.widest) / s.nearest;
+        const float pixelsPerMetre = scale * eye.focalPixels * (1.0f + s.widest) / s.nearest;
         for (int level = kLevels - 1; level > 0; --level)
             if (kCells[level - 1] * 1.7320508f * pixelsPerMetre * fog <= kVisiblePixels) {
                 out[p] = static_cast<signed char>(level);
