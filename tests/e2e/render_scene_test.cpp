@@ -291,7 +291,7 @@ std::shared_ptr<engine::Texture> puffPicture(bool soft) {
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
             const float r = std::hypot(x + 0.5f - 64.0f, y + 0.5f - 64.0f) / 64.0f;
-            const float mottle = 0.6f + 0.6f * (0.5f + 0.5f * std::sin(x * 0.15f) * std::cos(y * 0.12f));
+            const float mottle = 0.6f + 0.6f * (0.5f + 0.5f * std::sin(x * 0.45f) * std::cos(y * 0.38f));
             const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
             t->pixels[static_cast<std::size_t>(y * 128 + x) * 4 + 3] =
                 static_cast<unsigned char>(255 * (soft ? std::clamp(a * a * mottle, 0.0f, 1.0f) : r < 0.7f ? 0.8f : 0.0f));
@@ -324,7 +324,7 @@ TEST_F(SceneDrawing, PuffsCutToWhereTheyShowLookAsDrawnWhole) {
         draw(v);  // the picture goes up in the first frame; its outline is known from then on
         std::vector<unsigned char> pictures[2];
         for (int k = 0; k < 2; ++k) {
-            scene.particles().setShortcuts(k == 1, false);
+            scene.particles().setShortcuts(k == 1);
             pictures[k] = draw(v);
         }
         scene.particles().setShortcuts(true);
@@ -341,7 +341,7 @@ TEST_F(SceneDrawing, PuffsCutToWhereTheyShowLookAsDrawnWhole) {
     scene.particles().setShortcuts(false);
     const auto whole = draw(v);
     const int drawnWhole = stats.drawCalls;
-    scene.particles().setShortcuts(true, false);
+    scene.particles().setShortcuts(true);
     EXPECT_EQ(draw(v), whole);
     EXPECT_EQ(stats.drawCalls, drawnWhole - 1);
 
@@ -349,66 +349,6 @@ TEST_F(SceneDrawing, PuffsCutToWhereTheyShowLookAsDrawnWhole) {
     for (auto& p : emitter.particles) p.age = 0.0f, p.position.z = -p.position.z;
     EXPECT_EQ(draw(v), whole);
     EXPECT_EQ(stats.drawCalls, drawnWhole - 1);
-}
-
-// The main view's puffs are drawn at half the resolution, with the depth of what is already
-// drawn, and laid over the frame: away from the box's outline they look as drawn at full
-// resolution (a few levels of 255 apart), the puffs behind the box stay hidden by it, and
-// along its outline the smoke differs on a line of pixels at most.
-TEST_F(SceneDrawing, PuffsDrawnAtHalfResolutionLookAsAtFullResolution) {
-    engine::ParticleEmitter emitter;
-    for (int i = 0; i < 24; ++i) {  // in front of the box and behind it, along a trail
-        const float age = static_cast<float>(i % 6) / 8.0f;
-        emitter.particles.push_back({Vec3(-1.5f + 0.13f * i, 0.1f * (i % 3) - 0.1f, 3.0f + 0.25f * i), Vec3(0.0f),
-                                     age, 1.0f, 0.6f + 0.05f * i});
-    }
-    SceneView v = plainView();
-    v.settings.skyTop = v.settings.skyBottom = Vec3(0.1f, 0.12f, 0.15f);
-    const Vec3 boxAt(0.6f, 0.2f, 5.5f);
-    v.items.push_back(item(makeCube(1.0f), makeMaterial(Vec4(0.2f, 0.2f, 0.25f, 1)), glm::translate(Mat4(1.0f), boxAt)));
-    auto effect = std::make_shared<engine::ParticleEffect>();
-    effect->texture = puffPicture(true);
-    effect->startColor = Vec4(0.92f, 0.92f, 0.94f, 0.8f);
-    effect->endColor = Vec4(0.85f, 0.85f, 0.88f, 0.1f);
-    v.particles = {{&emitter, effect}};
-    draw(v);
-    std::vector<unsigned char> pictures[3];
-    int calls[3];
-    for (int k = 0; k < 3; ++k) {  // full resolution, half, and the box alone
-        scene.particles().setShortcuts(true, k == 1);
-        if (k == 2) v.particles.clear();
-        pictures[k] = draw(v);
-        calls[k] = stats.drawCalls;
-    }
-    EXPECT_EQ(calls[1], calls[0] + 1);  // at half resolution: the picture laid over the frame
-    scene.particles().setShortcuts(true);
-    writePng(pictures[1], "puffs-half-resolution.png");
-    writePng(pictures[0], "puffs-full-resolution.png");
-    // The box's outline on screen, from its own picture: where it differs from the sky.
-    const Pixel sky = at(pictures[2], 2, 2);
-    auto isBox = [&](int x, int y) {
-        const Pixel p = at(pictures[2], std::clamp(x, 0, kWidth - 1), std::clamp(y, 0, kHeight - 1));
-        return std::abs(p.r - sky.r) + std::abs(p.g - sky.g) + std::abs(p.b - sky.b) > 6;
-    };
-    int worstAway = 0, edgePixels = 0, boxPixels = 0;
-    long sum = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            bool nearEdge = false;
-            for (int dy = -2; dy <= 2 && !nearEdge; ++dy)
-                for (int dx = -2; dx <= 2 && !nearEdge; ++dx) nearEdge = isBox(x + dx, y + dy) != isBox(x, y);
-            const Pixel a = at(pictures[0], x, y), b = at(pictures[1], x, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            sum += d;
-            if (nearEdge) edgePixels += d > 8;
-            else worstAway = std::max(worstAway, d);
-            boxPixels += isBox(x, y);
-        }
-    EXPECT_GT(boxPixels, 1000);
-    EXPECT_LE(worstAway, 24);  // the puffs' finest mottle, seen 20-40 pixels across, is softened
-    EXPECT_LE(static_cast<double>(sum) / (kWidth * kHeight), 0.4);
-    EXPECT_LE(edgePixels, 200);  // a line along the box's outline (about 300 pixels long)
-    EXPECT_GT(at(pictures[0], kWidth / 2 - 60, kHeight / 2).r, at(pictures[2], kWidth / 2 - 60, kHeight / 2).r + 40);
 }
 
 // The outline of a puff: the whole square while its picture shows to the corners, the regular

@@ -27,21 +27,19 @@ ParticleDrawer::~ParticleDrawer() {
 }
 
 void ParticleDrawer::forgetAll() {
-    for (GlProgram& p : programs_) p.forget();
-    half_.forget();
+    textured_.forget();
+    softDisc_.forget();
     vao_ = vbo_ = 0;
     capacity_ = 0;
 }
 
 bool ParticleDrawer::build() {
     using namespace shaders;
-    for (int k = 0; k < kVariants; ++k) {
-        const std::string fs = std::string(kParticleFragmentHeader) + (k & kSoftDisc ? "#define SOFT_DISC 1\n" : "") +
-                               (k & kPremultiplied ? "#define PREMULTIPLIED 1\n" : "") + kParticleFragment;
-        const std::string name = std::string("particles") + (k & kSoftDisc ? " soft disc" : "") +
-                                 (k & kPremultiplied ? " premultiplied" : "");
-        if (!programs_[k].build(name.c_str(), kParticleVertex, fs.c_str())) return false;
-    }
+    const std::string textured = std::string(kParticleFragmentHeader) + kParticleFragment;
+    const std::string soft = std::string(kParticleFragmentHeader) + "#define SOFT_DISC 1\n" + kParticleFragment;
+    if (!textured_.build("particles", kParticleVertex, textured.c_str()) ||
+        !softDisc_.build("particles soft disc", kParticleVertex, soft.c_str()))
+        return false;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -88,7 +86,7 @@ float ParticleDrawer::reachOf(const PictureOutline& outline, int textureSize, fl
 void ParticleDrawer::addPuffs(const ParticleView& pv, const ParticleCamera& cam) {
     const ParticleEffect& e = *pv.effect;
     Run run{&pv, data_.size() / kFloatsPerVertex, 0, 0.0f};
-    const PictureOutline* outline = cut_ && e.texture && cache_.texture(e.texture) ? cache_.outline(e.texture) : nullptr;
+    const PictureOutline* outline = shortcuts_ && e.texture && cache_.texture(e.texture) ? cache_.outline(e.texture) : nullptr;
     const int textureSize = e.texture ? std::max(e.texture->width, e.texture->height) : 0;
     float corners[8][2];
     int points = outlineCorners(2.0f, corners);  // whole squares unless the outline is known
@@ -110,7 +108,6 @@ void ParticleDrawer::addPuffs(const ParticleView& pv, const ParticleCamera& cam)
         for (int k = 1; k + 1 < points; ++k)  // a fan from the first corner
             for (int j : {0, k, k + 1}) {
                 const Vec3 v = p.position + rx * corners[j][0] + ry * corners[j][1];
-                if (j != 0 || k == 1) takeIn(v, cam);
                 data_.insert(data_.end(), {v.x, v.y, v.z, 0.5f + corners[j][0], 0.5f - corners[j][1], c.r, c.g, c.b, c.a});
             }
         run.count += static_cast<std::size_t>(3 * (points - 2));
@@ -119,25 +116,10 @@ void ParticleDrawer::addPuffs(const ParticleView& pv, const ParticleCamera& cam)
     if (run.count > 0) runs_.push_back(run);
 }
 
-void ParticleDrawer::takeIn(const Vec3& corner, const ParticleCamera& cam) {
-    const Vec4 clip = cam.viewProj * Vec4(corner, 1.0f);
-    if (!(clip.w > 1e-4f)) {
-        unbounded_ = true;
-        return;
-    }
-    const float x = cam.viewport.x + (clip.x / clip.w * 0.5f + 0.5f) * cam.viewport.width;
-    const float y = cam.viewport.y + (clip.y / clip.w * 0.5f + 0.5f) * cam.viewport.height;
-    lo_[0] = std::min(lo_[0], x), lo_[1] = std::min(lo_[1], y);
-    hi_[0] = std::max(hi_[0], x), hi_[1] = std::max(hi_[1], y);
-}
-
 void ParticleDrawer::draw(const std::vector<ParticleView>& particles, const ParticleCamera& cam, RenderStats& stats) {
     if (!vao_) return;
     data_.clear();
     runs_.clear();
-    lo_[0] = lo_[1] = 1e30f;
-    hi_[0] = hi_[1] = -1e30f;
-    unbounded_ = false;
     for (const ParticleView& pv : particles)
         if (pv.emitter && pv.effect && !pv.emitter->particles.empty()) addPuffs(pv, cam);
     if (runs_.empty()) return;
@@ -153,24 +135,12 @@ void ParticleDrawer::draw(const std::vector<ParticleView>& particles, const Part
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    // The puffs' rectangle on screen, whole pixels, within the viewport.
-    const PixelRect& vp = cam.viewport;
-    PixelRect region = vp;
-    if (!unbounded_) {
-        const int x0 = std::max(vp.x, static_cast<int>(std::floor(std::max(lo_[0], -1e6f))));
-        const int y0 = std::max(vp.y, static_cast<int>(std::floor(std::max(lo_[1], -1e6f))));
-        const int x1 = std::min(vp.x + vp.width, static_cast<int>(std::ceil(std::min(hi_[0], 1e6f))));
-        const int y1 = std::min(vp.y + vp.height, static_cast<int>(std::ceil(std::min(hi_[1], 1e6f))));
-        region = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    }
-    if (region.width <= 0 || region.height <= 0) return;
-    const bool half = cam.halfResolution && halfResolution_ && half_.begin(vp, region);
     glActiveTexture(GL_TEXTURE0);
     GlProgram* current = nullptr;
     for (const Run& r : runs_) {
         const ParticleEffect& e = *r.p->effect;
         const GLuint tex = cache_.texture(e.texture);
-        GlProgram& program = programs_[(tex ? 0 : kSoftDisc) | (half ? kPremultiplied : 0)];
+        GlProgram& program = tex ? textured_ : softDisc_;
         if (&program != current) {
             current = &program;
             program.use();
@@ -180,18 +150,10 @@ void ParticleDrawer::draw(const std::vector<ParticleView>& particles, const Part
             glUniform1f(program.uniform("uFogDensity"), std::max(0.0f, cam.fogDensity));
             glUniform1i(program.uniform("uTexture"), 0);
         }
-        // Into the half-resolution picture, colours times alpha: "over" and "added" both
-        // compose there as they would over the frame, and the picture is laid over it as one.
-        if (half && e.additive) glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
-        else if (half) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        else if (e.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        if (e.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : cache_.white());
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
-        ++stats.drawCalls;
-    }
-    if (half) {
-        half_.end();
         ++stats.drawCalls;
     }
     glBindVertexArray(0);

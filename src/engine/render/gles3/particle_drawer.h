@@ -6,14 +6,12 @@
 // only over the part of its picture that can still change a pixel: its outline is the octagon
 // around the circle beyond which the picture, times the puff's alpha, stays under one level
 // of 255 (the picture's alpha by radius is noted when it is uploaded); a puff too faint to
-// change any pixel is not drawn at all. For the main view the puffs are drawn at half the
-// resolution over their screen rectangle (see smoke_buffer.h).
+// change any pixel is not drawn at all.
 #include <vector>
 
 #include "engine/render/gles3/gl_program.h"
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/scene_view.h"
-#include "engine/render/gles3/smoke_buffer.h"
 #include "engine/render/renderer.h"
 
 namespace engine::gles3 {
@@ -25,8 +23,6 @@ struct ParticleCamera {
     float focalPixels = 1.0f;  // on-screen pixels of one metre seen square-on from one metre
     Vec3 fogColor{0.0f};
     float fogDensity = 0.0f;
-    PixelRect viewport;           // where the camera draws in the frame
-    bool halfResolution = false;  // may draw into the half-resolution picture
 };
 
 class ParticleDrawer {
@@ -39,10 +35,9 @@ public:
     bool build();      // programs and buffers; false (logged) when a program does not build
     void forgetAll();  // context lost
     void draw(const std::vector<ParticleView>& particles, const ParticleCamera& cam, RenderStats& stats);
-    // Off: every puff drawn whole, as a square, at full resolution (tests and the benchmark
-    // compare the two); the puffs' cut and the half resolution can be had apart too.
-    void setShortcuts(bool on) { cut_ = halfResolution_ = on; }
-    void setShortcuts(bool cut, bool halfResolution) { cut_ = cut, halfResolution_ = halfResolution; }
+    // Off: every puff drawn whole, as a square (tests and the benchmark compare the two).
+    void setShortcuts(bool on) { shortcuts_ = on; }
+    bool shortcuts() const { return shortcuts_; }
 
     // The outline of a puff whose picture shows nothing beyond `reach` (in half sizes from its
     // centre): the corners, as (x, y) in sizes from the centre, of the square cut to the
@@ -59,18 +54,12 @@ private:
         float distance;
     };
     void addPuffs(const ParticleView& pv, const ParticleCamera& cam);
-    void takeIn(const Vec3& corner, const ParticleCamera& cam);
 
     GpuCache& cache_;
-    // A picture per puff or none (a soft round puff), colours times alpha or not; by those bits.
-    static constexpr int kSoftDisc = 1, kPremultiplied = 2, kVariants = 4;
-    GlProgram programs_[kVariants];
-    SmokeBuffer half_;
+    GlProgram textured_, softDisc_;  // a picture per puff, or no picture: a soft round puff
     GLuint vao_ = 0, vbo_ = 0;
     std::size_t capacity_ = 0;
-    bool cut_ = true, halfResolution_ = true;
-    float lo_[2], hi_[2];  // the puffs' screen rectangle, in pixels of the frame
-    bool unbounded_ = false;  // a puff reaches behind the camera
+    bool shortcuts_ = true;
     std::vector<float> data_;  // kept from frame to frame: no allocation once warm
     std::vector<Run> runs_;
 };

@@ -215,8 +215,7 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
         if (want(Pass::Particles)) {
             currentLit_ = nullptr;
             particles_.draw(view.particles, {cam.viewProj, cam.position, cam.right, cam.up, cam.forward,
-                                             cam.focalPixels, view.settings.fogColor, view.settings.fogDensity,
-                                             {vx, vy, vw, vh}, !extra},
+                                             cam.focalPixels, view.settings.fogColor, view.settings.fogDensity},
                             stats);
         }
         glDepthMask(GL_TRUE);

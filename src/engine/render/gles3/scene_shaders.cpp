@@ -237,8 +237,7 @@ const char* const kParticleFragmentHeader = R"(#version 300 es
 precision highp float;
 )";
 
-// With SOFT_DISC (no picture) the puff is a disc fading to its rim; with PREMULTIPLIED the
-// colour comes out times its alpha (for the half-resolution picture).
+// With SOFT_DISC (no picture) the puff is a disc fading to its rim.
 const char* const kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -255,9 +254,6 @@ void main() {
 #endif
     // The fog, worked out per corner: a puff is small against the distance it fades over.
     c.rgb = c.rgb * vFog + vFogAdd;
-#ifdef PREMULTIPLIED
-    c.rgb *= c.a;
-#endif
     fragColor = c;
 }
 )";
