@@ -37,7 +37,6 @@ public:
     void draw(const std::vector<ParticleView>& particles, const ParticleCamera& cam, RenderStats& stats);
     // Off: every puff drawn whole, as a square (tests and the benchmark compare the two).
     void setShortcuts(bool on) { shortcuts_ = on; }
-    bool shortcuts() const { return shortcuts_; }
 
     // The outline of a puff whose picture shows nothing beyond `reach` (in half sizes from its
     // centre): the corners, as (x, y) in sizes from the centre, of the square cut to the
