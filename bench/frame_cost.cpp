@@ -34,6 +34,7 @@
 #include "engine/core/engine.h"
 #include "engine/gui/gui.h"
 #include "engine/platform/sdl/sdl_platform.h"
+#include "engine/render/gles3/gl_program.h"
 #include "engine/render/gles3/gles3_renderer.h"
 #include "engine/render/gles3/scene_view.h"
 #include "engine/resources/material.h"
@@ -48,28 +49,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280, kHeight = 720;
-
-GLuint compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "frame_cost: shader: %s\n", log);
-    }
-    return s;
-}
-
-GLuint link(const char* vs, const char* fs) {
-    GLuint p = glCreateProgram();
-    glAttachShader(p, compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(p, compile(GL_FRAGMENT_SHADER, fs));
-    glLinkProgram(p);
-    return p;
-}
 
 // The reference scene, drawn by the game's renderer on the same context: a sphere of 7 668
 // triangles (55 rings of 71 segments) covering about a fifth of the screen, lit by the lit
@@ -138,7 +117,7 @@ private:
 class StencilCounter {
 public:
     StencilCounter() {
-        program_ = link(R"(#version 300 es
+        program_.build("stencil count", R"(#version 300 es
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     gl_Position = vec4(p, 0.0, 1.0);
@@ -170,7 +149,7 @@ void main() { fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0); }
         glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
-        glUseProgram(program_);
+        program_.use();
         glBindVertexArray(vao_);
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         for (int k = 1; k <= 64; ++k) {
@@ -187,7 +166,8 @@ void main() { fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 0.0); }
     }
 
 private:
-    GLuint program_ = 0, vao_ = 0;
+    engine::gles3::GlProgram program_;
+    GLuint vao_ = 0;
 };
 
 double threadCpuMs() {

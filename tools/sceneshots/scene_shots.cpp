@@ -81,7 +81,8 @@ const std::vector<Recipe>& recipes() {
     return all;
 }
 
-bool run(const Recipe& r, const std::string& out, int w, int h) {
+// An unpaced window of w x h and a fresh store for one run of shots.
+std::unique_ptr<engine::SdlPlatform> openWindow(int w, int h, engine::EngineConfig& config) {
     engine::SdlOptions o;
     o.width = w;
     o.height = h;
@@ -89,14 +90,17 @@ bool run(const Recipe& r, const std::string& out, int w, int h) {
     o.dataFolder = "/tmp";
     std::string error;
     auto platform = engine::SdlPlatform::create(o, error);
-    if (!platform) {
-        std::fprintf(stderr, "scene_shots: %s\n", error.c_str());
-        return false;
-    }
-    engine::SdlPlatform* p = platform.get();
-    engine::EngineConfig config;
+    if (!platform) std::fprintf(stderr, "scene_shots: %s\n", error.c_str());
     config.storePath = "/tmp/dragrace-shots-" + std::to_string(::getpid()) + ".db";
     std::remove(config.storePath.c_str());
+    return platform;
+}
+
+bool run(const Recipe& r, const std::string& out, int w, int h) {
+    engine::EngineConfig config;
+    auto platform = openWindow(w, h, config);
+    if (!platform) return false;
+    engine::SdlPlatform* p = platform.get();
     config.firstScene = r.scene;
     config.seed = 7;
     GUITekst::language = r.language;
@@ -146,18 +150,10 @@ bool run(const Recipe& r, const std::string& out, int w, int h) {
 // A good run of the first car in the city, then a slower one with the ghost of the first
 // beside it, then the replay of the first: "race_ghost" and "race_replay".
 bool runGhostAndReplay(const std::string& out, int w, int h) {
-    engine::SdlOptions o;
-    o.width = w;
-    o.height = h;
-    o.pacing = false;
-    o.dataFolder = "/tmp";
-    std::string error;
-    auto platform = engine::SdlPlatform::create(o, error);
+    engine::EngineConfig config;
+    auto platform = openWindow(w, h, config);
     if (!platform) return false;
     engine::SdlPlatform* p = platform.get();
-    engine::EngineConfig config;
-    config.storePath = "/tmp/dragrace-shots-" + std::to_string(::getpid()) + ".db";
-    std::remove(config.storePath.c_str());
     config.firstScene = "CITY";
     config.seed = 7;
     engine::Engine game(std::move(platform), std::make_unique<engine::Gles3Renderer>(), engine::makeNullAudioBackend(),
