@@ -28,7 +28,7 @@
 #include "race/replay_recorder.h"
 #include "race/start_tree.h"
 #include "race/time_slip.h"
-#include "screens/resource_path.h"
+#include "gui/resource_path.h"
 
 class Oponent;
 class ReplayGhost;

@@ -11,7 +11,7 @@
 #include "race/oponent.h"
 #include "texts/gui_tekst.h"
 #include "texts/replay_texts.h"
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 
 namespace {
 // Custom styles of the shifter skin, by index.

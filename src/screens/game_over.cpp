@@ -1,7 +1,7 @@
 #include "screens/game_over.h"
 
 #include "texts/gui_tekst.h"
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 #include "screens/screen_common.h"
 
 void GameOver::start() {

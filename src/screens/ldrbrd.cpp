@@ -9,7 +9,7 @@
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
 #include "engine/scene/world.h"
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 #include "screens/screen_common.h"
 
 ldrbrd::ldrbrd()

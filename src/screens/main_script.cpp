@@ -13,7 +13,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "texts/gui_tekst.h"
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 #include "screens/screen_common.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "engine/scene/script.h"
 #include "progress/database.h"
 #include "screens/car_info_panel.h"
-#include "screens/gl_skr_gui_rects.h"
+#include "gui/gl_skr_gui_rects.h"
 #include "screens/quit_game_dialog.h"
-#include "screens/resource_path.h"
-#include "screens/swipe_touch.h"
+#include "gui/resource_path.h"
+#include "gui/swipe_touch.h"
 
 namespace engine {
 class GameObject;

@@ -13,7 +13,7 @@
 #include "texts/input_texts.h"
 #include "texts/look_texts.h"
 #include "texts/slip_texts.h"
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 #include "screens/screen_common.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "progress/database_static.h"
 #include "progress/run_store.h"
 #include "progress/slip_format.h"
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 #include "screens/screen_common.h"
 #include "texts/car_info_texts.h"
 #include "texts/gui_tekst.h"

@@ -18,7 +18,7 @@
 #include "screens/car_info_panel.h"
 #include "progress/game_item.h"
 #include "progress/items.h"
-#include "screens/swipe_touch.h"
+#include "gui/swipe_touch.h"
 
 namespace engine {
 class GameObject;

@@ -11,7 +11,7 @@
 #include "progress/run_store.h"
 #include "race/replay_session.h"
 #include "texts/gui_tekst.h"
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 #include "screens/screen_common.h"
 
 void win_scr::start() {

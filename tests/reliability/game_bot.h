@@ -16,7 +16,7 @@
 #include "engine/scene/world.h"
 #include "engine/testing/harness.h"
 #include "race/my_player.h"
-#include "screens/gl_skr_gui_rects.h"
+#include "gui/gl_skr_gui_rects.h"
 #include "texts/gui_tekst.h"
 
 namespace reliability {

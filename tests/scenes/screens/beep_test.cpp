@@ -4,7 +4,7 @@
 
 #include "engine/prefs/pref_store.h"
 #include "screen_test_support.h"
-#include "screens/gl_skr_gui_rects.h"
+#include "gui/gl_skr_gui_rects.h"
 
 namespace screentest {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/core/game_time.h"
 #include "engine/prefs/pref_store.h"
 #include "screen_test_support.h"
-#include "screens/gl_skr_gui_rects.h"
+#include "gui/gl_skr_gui_rects.h"
 #include "screens/main_script.h"
 
 namespace screentest {

@@ -5,7 +5,7 @@
 #include "layout_expect.h"
 #include "engine/core/game_time.h"
 #include "engine/testing/harness.h"
-#include "screens/gl_skr_gui_rects.h"
+#include "gui/gl_skr_gui_rects.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/core/game_time.h"
 #include "engine/testing/harness.h"
 #include "texts/gui_tekst.h"
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "screens/swipe_touch.h"
+#include "gui/swipe_touch.h"
 
 using engine::Vec2;
 

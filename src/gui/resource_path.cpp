@@ -1,4 +1,4 @@
-#include "screens/resource_path.h"
+#include "gui/resource_path.h"
 
 namespace {
 // Built once; handing out references keeps callers free of per-call string copies.

@@ -1,4 +1,4 @@
-#include "screens/my_gui.h"
+#include "gui/my_gui.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,4 +1,4 @@
-#include "screens/gl_skr_gui_rects.h"
+#include "gui/gl_skr_gui_rects.h"
 
 #include "engine/platform/platform.h"
 

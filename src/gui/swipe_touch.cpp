@@ -1,4 +1,4 @@
-#include "screens/swipe_touch.h"
+#include "gui/swipe_touch.h"
 
 #include <cmath>
 #include <string>
