@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/platform/sdl/sdl_pads.h"
 #include "render_fixture.h"
 
 namespace e2e {
@@ -105,6 +106,43 @@ TEST_F(SdlInput, KeysAreSeenInTheFrameTheyWentDown) {
         EXPECT_TRUE(platform()->keyWentDown(c.key)) << c.sdl;
         poll();
         EXPECT_FALSE(platform()->keyWentDown(c.key)) << c.sdl;
+    }
+}
+
+// The left stick as the D-pad: one key for a push from the middle, nothing while it is
+// held or let back, a held direction kept until the stick drops below a third of its travel.
+TEST(SdlPads, TheStickSendsOneKeyAPushAndNothingOnItsWayBack) {
+    struct Move {
+        Uint8 axis;
+        Sint16 value;
+        std::vector<Key> keys;  // what this movement sends
+    };
+    const Uint8 X = SDL_CONTROLLER_AXIS_LEFTX, Y = SDL_CONTROLLER_AXIS_LEFTY;
+    const struct {
+        const char* what;
+        std::vector<Move> moves;
+    } cases[] = {
+        {"right and back to the centre", {{X, 16384, {Key::PadRight}}, {X, 0, {}}, {X, 16384, {Key::PadRight}}}},
+        {"left and back to the centre", {{X, -16384, {Key::PadLeft}}, {X, -100, {}}, {X, 0, {}}}},
+        {"down, held near the edge, back", {{Y, 32767, {Key::PadDown}}, {Y, 12000, {}}, {Y, 20000, {}}, {Y, 0, {}}}},
+        {"up, let go slowly, up again", {{Y, -32768, {Key::PadUp}}, {Y, -10923, {}}, {Y, -10922, {}}, {Y, -16384, {Key::PadUp}}}},
+        {"just short of a push", {{X, 16383, {}}, {X, -16383, {}}, {Y, 16383, {}}, {Y, 0, {}}}},
+        {"straight over to the other side", {{X, 20000, {Key::PadRight}}, {X, -20000, {Key::PadLeft}}, {X, 0, {}}}},
+        {"the right stick is no D-pad", {{SDL_CONTROLLER_AXIS_RIGHTX, 30000, {}}, {SDL_CONTROLLER_AXIS_RIGHTY, 0, {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SdlPads pads;
+        for (std::size_t i = 0; i < c.moves.size(); ++i) {
+            SDL_Event e{};
+            e.type = SDL_CONTROLLERAXISMOTION;
+            e.caxis.which = 7;
+            e.caxis.axis = c.moves[i].axis;
+            e.caxis.value = c.moves[i].value;
+            std::vector<Key> keys;
+            EXPECT_TRUE(pads.handle(e, keys));
+            EXPECT_EQ(keys, c.moves[i].keys) << "movement " << i << " to " << c.moves[i].value;
+        }
     }
 }
 

@@ -86,6 +86,38 @@ TEST(HudAdditions, StripDotsFollowTheCarsAndTheGapReadsInMetres) {
     EXPECT_EQ(ProgressStrip::gapMetres(100.2f, 100.0f), 0);
 }
 
+TEST(HudAdditions, TheGapTakesTheColourOfTheCarInFrontAndLevelIsNeither) {
+    engine::testing::Harness h;  // the strip's pictures
+    ProgressStrip strip;
+    strip.load();
+    const ProgressStripLayout l = ProgressStripLayout::compute(1280, 720);
+    struct Drawn {
+        engine::Vec4 gap{-1}, player{-1}, oponent{-1};
+    };
+    auto draw = [&](float playerZ, float oponentZ) {
+        engine::Gui::beginPass({engine::GuiEventType::Repaint, {}});
+        strip.draw(1280, 720, playerZ, oponentZ, 400.0f);
+        engine::Gui::endPass();
+        Drawn d;
+        for (const engine::GuiRecord& g : engine::Gui::lastRepaint()) {
+            if (g.style && g.style->name == ProgressStrip::kTextStyleName) d.gap = g.style->normal.textColor;
+            if (!g.texture || g.texture->path != "gui/progress/dot") continue;
+            const float y = g.rect.center().y;
+            (std::abs(y - l.playerLaneY) < 0.5f ? d.player : d.oponent) = g.color;
+        }
+        return d;
+    };
+    const Drawn ahead = draw(150.0f, 100.0f), behind = draw(100.0f, 150.0f), level = draw(100.2f, 100.0f);
+    EXPECT_EQ(ahead.gap, ahead.player) << "ahead: in the player's colour";
+    EXPECT_EQ(behind.gap, behind.oponent) << "behind: in the rival's colour";
+    EXPECT_NE(ahead.player, ahead.oponent) << "the two cars' dots tell apart";
+    EXPECT_EQ(level.gap, engine::Vec4(1.0f)) << "level: neither car's colour";
+    for (const Drawn* d : {&ahead, &behind, &level}) {
+        EXPECT_EQ(d->player, ahead.player) << "each dot keeps its car's colour";
+        EXPECT_EQ(d->oponent, ahead.oponent);
+    }
+}
+
 // Screen point (GUI pixels, y down) of a world point seen by the chase camera, or false
 // when it is behind the camera.
 bool project(const engine::GameObject& cam, float W, float H, engine::Vec3 p, engine::Vec2& out) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "engine/core/log.h"
@@ -99,6 +100,118 @@ TEST(ReplayFile, WhatIsNotAWholeReplayOfThisVersionIsRefused) {
         EXPECT_EQ(decodeReplay(c.bytes, out), c.expected) << c.what;
         EXPECT_EQ(out.track, "untouched") << c.what << ": a refused file fills nothing";
     }
+}
+
+// The file with its payload changed by `change` and sealed again: the length and the
+// checksum match whatever the payload now holds.
+std::vector<std::uint8_t> resealed(const std::vector<std::uint8_t>& file,
+                                   const std::function<void(std::vector<std::uint8_t>&)>& change) {
+    constexpr std::size_t kHeader = 13;
+    std::vector<std::uint8_t> payload(file.begin() + kHeader, file.end() - 4);
+    change(payload);
+    std::vector<std::uint8_t> out = file;
+    out.resize(kHeader + payload.size() + 4);
+    for (int i = 0; i < 4; ++i) out[9 + i] = static_cast<std::uint8_t>(payload.size() >> (8 * i));
+    std::copy(payload.begin(), payload.end(), out.begin() + kHeader);
+    const std::uint32_t c = crc32(payload.data(), payload.size());
+    for (int i = 0; i < 4; ++i) out[kHeader + payload.size() + i] = static_cast<std::uint8_t>(c >> (8 * i));
+    return out;
+}
+
+// Each field at both ends of its range: the last valid value comes back as it went in, the
+// first one past it is refused as damaged.
+TEST(ReplayFile, EachFieldIsReadToTheEndsOfItsRangeAndRefusedPastThem) {
+    using Change = std::function<void(ReplayTape&)>;
+    const struct {
+        const char* what;
+        Change change;
+        bool valid;
+    } cases[] = {
+        {"player car 0", [](ReplayTape& t) { t.player.carID = 0; }, true},
+        {"player car 10", [](ReplayTape& t) { t.player.carID = 10; }, true},
+        {"player car -1", [](ReplayTape& t) { t.player.carID = -1; }, false},
+        {"player car 11", [](ReplayTape& t) { t.player.carID = 11; }, false},
+        {"rival car 0", [](ReplayTape& t) { t.oponent.carID = 0; }, true},
+        {"rival car 10", [](ReplayTape& t) { t.oponent.carID = 10; }, true},
+        {"rival car -1", [](ReplayTape& t) { t.oponent.carID = -1; }, false},
+        {"rival car 11", [](ReplayTape& t) { t.oponent.carID = 11; }, false},
+        {"decal and spoiler -1 (none)", [](ReplayTape& t) { t.player.decal = t.oponent.spoiler = -1; }, true},
+        {"decal and spoiler 100", [](ReplayTape& t) { t.player.decal = t.oponent.spoiler = 100; }, true},
+        {"decal -2", [](ReplayTape& t) { t.player.decal = -2; }, false},
+        {"decal 101", [](ReplayTape& t) { t.oponent.decal = 101; }, false},
+        {"spoiler -2", [](ReplayTape& t) { t.oponent.spoiler = -2; }, false},
+        {"spoiler 101", [](ReplayTape& t) { t.player.spoiler = 101; }, false},
+        {"races won 0", [](ReplayTape& t) { t.racesWon = 0; }, true},
+        {"races won 2^30", [](ReplayTape& t) { t.racesWon = 1 << 30; }, true},
+        {"races won -1", [](ReplayTape& t) { t.racesWon = -1; }, false},
+        {"races won 2^30 + 1", [](ReplayTape& t) { t.racesWon = (1 << 30) + 1; }, false},
+        {"track of one letter", [](ReplayTape& t) { t.track = "C"; }, true},
+        {"track of 32 letters", [](ReplayTape& t) { t.track = std::string(32, 'C'); }, true},
+        {"no track", [](ReplayTape& t) { t.track.clear(); }, false},
+        {"track of 33 letters", [](ReplayTape& t) { t.track = std::string(33, 'C'); }, false},
+        {"no items", [](ReplayTape& t) { t.items.clear(); }, true},
+        {"64 items of 64 letters", [](ReplayTape& t) { t.items.assign(64, std::string(64, 'i')); }, true},
+        {"65 items", [](ReplayTape& t) { t.items.assign(65, "i"); }, false},
+        {"an item of 65 letters", [](ReplayTape& t) { t.items.back() = std::string(65, 'i'); }, false},
+        {"no events", [](ReplayTape& t) { t.marks.clear(); }, true},
+    };
+    for (const auto& c : cases) {
+        ReplayTape t = sampleTape();
+        c.change(t);
+        ReplayTape back;
+        back.track = "untouched";
+        const ReplayRefusal r = decodeReplay(encodeReplay(t), back);
+        EXPECT_EQ(r, c.valid ? ReplayRefusal::None : ReplayRefusal::Damaged) << c.what;
+        if (c.valid) EXPECT_EQ(back, t) << c.what;
+        else EXPECT_EQ(back.track, "untouched") << c.what;
+    }
+    // Every event kind at the first and the last step a tape can hold.
+    for (int kind = 0; kind < static_cast<int>(ReplayEvent::Count); ++kind) {
+        ReplayTape t = sampleTape();
+        t.marks = {{0, static_cast<ReplayEvent>(kind)}, {UINT32_MAX, static_cast<ReplayEvent>(kind)}};
+        ReplayTape back;
+        ASSERT_EQ(decodeReplay(encodeReplay(t), back), ReplayRefusal::None) << "kind " << kind;
+        EXPECT_EQ(back.marks, t.marks) << "kind " << kind;
+    }
+}
+
+TEST(ReplayFile, ABytePastTheLastEventOrALengthOffByOneIsRefused) {
+    // Two marks at the end of the payload: step 0 (deltas 0, then 2^32 - 1 in five bytes).
+    ReplayTape t = sampleTape();
+    t.marks = {{0, ReplayEvent::Go}, {UINT32_MAX, ReplayEvent::Exit}};
+    const std::vector<std::uint8_t> good = encodeReplay(t);
+    ReplayTape back;
+    ASSERT_EQ(decodeReplay(good, back), ReplayRefusal::None);
+    auto length = [&](int by) {
+        std::vector<std::uint8_t> b = good;
+        const std::uint32_t n = static_cast<std::uint32_t>(b[9] | b[10] << 8 | b[11] << 16 | b[12] << 24) + by;
+        for (int i = 0; i < 4; ++i) b[9 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"a byte left over after the last event", resealed(good, [](auto& p) { p.push_back(0); })},
+        {"a zero byte and a kind left over", resealed(good, [](auto& p) { p.insert(p.end(), {0, 0}); })},
+        {"the length one short", length(-1)},
+        {"the length one long", length(+1)},
+        {"the last kind one past the list",
+         resealed(good, [](auto& p) { p.back() = static_cast<std::uint8_t>(ReplayEvent::Count); })},
+        {"a step past 2^32 - 1", resealed(good, [](auto& p) { p.at(p.size() - 8) = 1; })},
+        {"the event count one more than there are", resealed(good, [](auto& p) { p.at(p.size() - 9) = 3; })},
+    };
+    for (const auto& c : cases) {
+        ReplayTape out;
+        out.track = "untouched";
+        EXPECT_EQ(decodeReplay(c.bytes, out), ReplayRefusal::Damaged) << c.what;
+        EXPECT_EQ(out.track, "untouched") << c.what;
+    }
+    // The same surgery that leaves the payload as it was reads back whole.
+    ASSERT_EQ(decodeReplay(resealed(good, [](auto&) {}), back), ReplayRefusal::None);
+    EXPECT_EQ(back, t);
+    // One event fewer in the count leaves the last mark's bytes over.
+    EXPECT_EQ(decodeReplay(resealed(good, [](auto& p) { p.at(p.size() - 9) = 1; }), back), ReplayRefusal::Damaged);
 }
 
 TEST(ReplayFile, ARefusedFileIsOneLineOnScreenAndInTheLogAndTheGameGoesOn) {

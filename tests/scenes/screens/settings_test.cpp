@@ -232,6 +232,42 @@ TEST_F(Settings, MenuScrollsByTheFingersMovementTimesTheFrameTimeTimesAHundredPe
     EXPECT_EQ(engine::Time::deltaTime(), 0.02f) << "the figures above assume frames of 0.02 s";
 }
 
+TEST_F(Settings, AFullScrollBringsTheLastSwitchRowWholeIntoViewAtBothSizes) {
+    for (auto [w, hh] : {std::pair{800, 480}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hh));
+        h = Boot({.width = w, .height = hh});
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ASSERT_TRUE(h->press("SETTINGS"));
+        h->runFrames(1);
+        const float W = static_cast<float>(w), H = static_cast<float>(hh);
+        const float viewBottom = H - 0.09f * W;  // BACK's top
+        // The last row: the switch lowest in the panel's content.
+        auto last = [&] {
+            const GuiRecord* low = nullptr;
+            for (const GuiRecord& r : h->gui())
+                if (r.kind == GuiRecord::Kind::Button && r.text != "BACK" && (!low || r.localRect.y > low->localRect.y))
+                    low = &r;
+            return low;
+        };
+        ASSERT_NE(last(), nullptr);
+        const std::string lastText = last()->text;
+        const Rect content = last()->localRect;
+        EXPECT_GT(content.y + content.height, viewBottom) << "the test wants a row that starts out of view";
+        h->drag({0.5f * W, 0.8f * viewBottom}, {0.0f, -2.0f * H}, 30);
+        h->runFrames(1);
+        const GuiRecord* row = last();
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(RectNear(row->localRect, content)) << "the same row";
+        EXPECT_GE(row->rect.y, 0.0f);
+        EXPECT_LE(row->rect.y + row->rect.height, viewBottom + 0.5f) << "whole above BACK";
+        EXPECT_TRUE(row->visible());
+        // And it can be pressed there.
+        TapRect(*h, row->rect);
+        h->runFrames(1);
+        EXPECT_NE(last()->text, lastText) << "the switch changed";
+    }
+}
+
 TEST_F(Settings, AliasSceneIsTheSettingsScreen) {
     ASSERT_NO_FATAL_FAILURE(Open("POSTAVKE"));
     EXPECT_NE(h->findControl("SETTINGS", GuiRecord::Kind::Button), nullptr);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/prefs/pref_store.h"
@@ -143,15 +144,51 @@ INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, SlipOnResult,
                          ::testing::Combine(::testing::ValuesIn(kSizes), ::testing::Values(0, 1)));
 
 TEST_F(ScreenTest, SlipStarsOnlyTheFiguresThatBeatAnEarlierBestInTheGaugeUnit) {
+    // Each row against the earlier run's best on its own: a figure that beats it gets its
+    // star (drawn in its own row), one that equals it gets none, and NEW BEST shows when any
+    // row has a star. The earlier run: R/T 0.5, 60 ft 2.5, ET 15.0 (R/T + ET 15.5), trap 150.
+    struct Stars {
+        bool total, et, ft60, trap;
+    };
     struct Case {
         const char* what;
-        bool earlier;   // a slower earlier run of the car and track is stored
-        bool kmh;
-        const char* trap;  // the player's trap speed as shown
+        bool earlier;      // the slower earlier run of the car and track is stored
+        std::function<void(RunRecord&)> run;
+        Stars expected;
+        bool kmh = true;
+        const char* trap = nullptr;  // the player's trap speed as shown
     } cases[] = {
-        {"first race: nothing to beat", false, true, "288.8 km/h"},
-        {"beats the earlier run", true, true, "288.8 km/h"},
-        {"MPH by the read-out's factor", true, false, "180.5 MPH"},
+        {"first race: nothing to beat", false, [](RunRecord&) {}, {false, false, false, false}, true, "288.8 km/h"},
+        {"beats the earlier run but for 60 ft", true, [](RunRecord& r) { r.player.et[0] = 3.0; },
+         {true, true, false, true}, true, "288.8 km/h"},
+        {"MPH by the read-out's factor", true, [](RunRecord& r) { r.player.et[0] = 3.0; }, {true, true, false, true},
+         false, "180.5 MPH"},
+        {"a total that improves while the ET only ties", true,
+         [](RunRecord& r) {
+             r = SlowerRun();
+             r.player.reaction = 0.4;
+         },
+         {true, false, false, false}},
+        {"an ET that improves while the total does not", true,
+         [](RunRecord& r) {
+             r = SlowerRun();
+             r.player.reaction = 0.7;
+             r.player.et[4] = 14.9;
+         },
+         {false, true, false, false}},
+        {"60 ft alone", true,
+         [](RunRecord& r) {
+             r = SlowerRun();
+             r.player.et[0] = 2.4;
+         },
+         {false, false, true, false}},
+        {"trap speed alone", true,
+         [](RunRecord& r) {
+             r = SlowerRun();
+             r.player.trapKmh = 150.1;
+         },
+         {false, false, false, true}},
+        {"a tie with every best", true, [](RunRecord& r) { r = SlowerRun(); }, {false, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,20 +197,41 @@ TEST_F(ScreenTest, SlipStarsOnlyTheFiguresThatBeatAnEarlierBestInTheGaugeUnit) {
         engine::Prefs::setString("WINNER", "PLAYER");
         if (c.earlier) RunStore::store(SlowerRun());
         RunRecord run = LongestRun();
-        run.player.et[0] = 3.0;  // a slower 60 ft than the earlier run's 2.5
+        c.run(run);
         RunStore::store(run);
         ASSERT_TRUE(h->loadScene("TROPHEY"));
         h->runFrames(3);
         auto* ws = h->world().findScript<win_scr>();
         ASSERT_TRUE(ws && ws->slip.shown());
-        EXPECT_EQ(ws->slip.newBestEt(), c.earlier);
-        EXPECT_EQ(ws->slip.newBestTotal(), c.earlier);
-        EXPECT_EQ(ws->slip.newBestTrap(), c.earlier);
-        EXPECT_FALSE(ws->slip.newBest60());
-        EXPECT_EQ(h->findControl("\u2605 NEW BEST") != nullptr, c.earlier);
-        EXPECT_NE(h->findControl(c.trap), nullptr) << c.trap;
-        EXPECT_NE(h->findControl("12.968"), nullptr);
-        EXPECT_NE(h->findControl("+0.276 s"), nullptr) << "the margin from the player's side";
+        EXPECT_EQ(ws->slip.newBestTotal(), c.expected.total);
+        EXPECT_EQ(ws->slip.newBestEt(), c.expected.et);
+        EXPECT_EQ(ws->slip.newBest60(), c.expected.ft60);
+        EXPECT_EQ(ws->slip.newBestTrap(), c.expected.trap);
+        const bool any = c.expected.total || c.expected.et || c.expected.ft60 || c.expected.trap;
+        EXPECT_EQ(h->findControl("\u2605 NEW BEST") != nullptr, any);
+        // The stars on screen, each in the row of the figure it is for.
+        const std::pair<SlipTexts::Id, bool> rows[] = {{SlipTexts::Total, c.expected.total},
+                                                       {SlipTexts::Et, c.expected.et},
+                                                       {SlipTexts::Ft60, c.expected.ft60},
+                                                       {SlipTexts::Trap, c.expected.trap}};
+        int stars = 0;
+        for (const GuiRecord& r : h->gui()) stars += r.kind == GuiRecord::Kind::Label && r.text == "\u2605";
+        int expectedStars = 0;
+        for (const auto& [label, star] : rows) {
+            const GuiRecord* l = h->findControl(SlipTexts::get(label), GuiRecord::Kind::Label);
+            ASSERT_NE(l, nullptr) << SlipTexts::get(label);
+            bool starred = false;
+            for (const GuiRecord& r : h->gui())
+                starred |= r.kind == GuiRecord::Kind::Label && r.text == "\u2605" && std::abs(r.rect.y - l->rect.y) < 0.5f;
+            EXPECT_EQ(starred, star) << SlipTexts::get(label);
+            expectedStars += star;
+        }
+        EXPECT_EQ(stars, expectedStars);
+        if (c.trap) {
+            EXPECT_NE(h->findControl(c.trap), nullptr) << c.trap;
+            EXPECT_NE(h->findControl("12.968"), nullptr);
+            EXPECT_NE(h->findControl("+0.276 s"), nullptr) << "the margin from the player's side";
+        }
     }
 }
 
@@ -220,6 +278,29 @@ TEST_F(ScreenTest, RecordsOpenFromBesideLeaderboardAndLeadBack) {
     h->runFrames(2);
     h->pressKey(engine::Key::Back);
     ASSERT_TRUE(h->runUntilScene("SETTINGS", 2.0));
+}
+
+TEST_F(ScreenTest, RecordsShowTheTrapSpeedInTheGaugeUnit) {
+    const struct {
+        bool kmh;
+        const char* heading;
+        const char* trap;
+    } cases[] = {{true, "TRAP km/h", "288.8"}, {false, "TRAP MPH", "180.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        auto h = Boot();
+        DatabaseStatic::SetGaugeKMH(c.kmh);
+        RunStore::store(LongestRun());
+        ASSERT_TRUE(h->loadScene("RECORDS"));
+        h->runFrames(3);
+        auto* screen = h->world().findScript<RecordsScreen>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->rows().size(), 2u);
+        EXPECT_EQ(screen->rows()[0][5], c.heading);
+        EXPECT_EQ(screen->rows()[1][5], c.trap);
+        EXPECT_EQ(screen->rows()[1][2], "12.968") << "times do not change with the unit";
+        EXPECT_NE(h->findControl(c.trap, GuiRecord::Kind::Label), nullptr);
+    }
 }
 
 TEST_F(ScreenTest, RecordsScrollUnderADragToTheirLastRow) {

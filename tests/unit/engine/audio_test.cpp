@@ -107,6 +107,47 @@ TEST_F(AudioTest, BadBanksAreRefusedWithOneLine) {
     EXPECT_TRUE(out.empty());
 }
 
+// Every checked field at its bound is accepted, and just past it refused: an engine event
+// so that each field applies. A fixed pitch (min equal to max) is a range of one value.
+TEST_F(AudioTest, EachCheckedFieldIsAcceptedAtItsBoundAndRefusedPastIt) {
+    const struct {
+        const char* fields;
+        bool accepted;
+    } cases[] = {
+        {R"("minPitch": 1.25, "maxPitch": 1.25)", true},
+        {R"("minPitch": 0.001, "maxPitch": 0.001)", true},
+        {R"("minPitch": 0, "maxPitch": 1)", false},
+        {R"("minPitch": -0.5, "maxPitch": 1)", false},
+        {R"("minPitch": 1.25, "maxPitch": 1.249)", false},
+        {R"("volume": 0, "offLoadVolume": 0, "fadeOut": 0, "shiftCut": 0)", true},
+        {R"("volume": -0.001)", false},
+        {R"("offLoadVolume": -0.001)", false},
+        {R"("fadeOut": -0.001)", false},
+        {R"("shiftCut": -0.001)", false},
+        {R"("baseRpm": 0.5)", true},
+        {R"("baseRpm": 0)", false},
+        {R"("rpmLayers": [ { "rpm": 0.5, "sample": "b" }, { "rpm": 0.75, "sample": "c" } ])", true},
+        {R"("rpmLayers": [ { "rpm": 0, "sample": "b" } ])", false},
+        {R"("rpmLayers": [ { "rpm": 1000, "sample": "b" }, { "rpm": 1000, "sample": "c" } ])", false},
+        {R"("rpmLayers": [ { "rpm": 1000, "sample": "" } ])", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::string text = std::string(R"({ "events": [ { "path": "event:/a", "sample": "a", "kind": "engine", )") +
+                                 R"("baseRpm": 3000, )" + c.fields + " } ] }";
+        Log::clearCaptured();
+        std::vector<SoundDef> out;
+        EXPECT_EQ(Audio::parseBank(text, out), c.accepted);
+        EXPECT_EQ(Log::count(LogLevel::Error), c.accepted ? 0 : 1);
+        EXPECT_EQ(out.size(), c.accepted ? 1u : 0u);
+    }
+    std::vector<SoundDef> out;
+    ASSERT_TRUE(Audio::parseBank(
+        R"({ "events": [ { "path": "event:/a", "sample": "a", "minPitch": 1.25, "maxPitch": 1.25 } ] })", out));
+    EXPECT_FLOAT_EQ(out[0].minPitch, 1.25f);
+    EXPECT_FLOAT_EQ(out[0].maxPitch, 1.25f);
+}
+
 TEST_F(AudioTest, AMissingOrBrokenBankFileMeansNoEventsAndOneLine) {
     for (const char* contents : {static_cast<const char*>(nullptr), "{ not json"}) {
         Log::clearCaptured();

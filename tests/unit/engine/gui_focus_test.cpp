@@ -141,6 +141,48 @@ TEST_F(GuiFocusTest, ArrowsAndThePadGoToTheNearestButtonThatWay) {
     }
 }
 
+TEST_F(GuiFocusTest, ArrowsPickTheButtonStraightThatWayOverANearerOneFarToTheSide) {
+    // From "from": "straight" lies 250 px that way; "aside" only 120 px that way but 300 px
+    // off to the side; "behind" lies the other way, nearer still.
+    struct Case {
+        Key key;
+        Vec2 dir;
+    } cases[] = {{Key::Down, {0, 1}}, {Key::Up, {0, -1}}, {Key::Left, {-1, 0}}, {Key::Right, {1, 0}},
+                 {Key::PadDown, {0, 1}}, {Key::PadRight, {1, 0}}};
+    for (const Case& c : cases) {
+        SetUp();
+        const Vec2 centre{600, 400}, side{-c.dir.y, c.dir.x};
+        auto at = [&](Vec2 p) { return Rect{p.x - 50, p.y - 25, 100, 50}; };
+        Screen s;
+        s.buttons = {{"aside", at(centre + 120.0f * c.dir + 300.0f * side)},
+                     {"from", at(centre)},
+                     {"behind", at(centre - 60.0f * c.dir)},
+                     {"straight", at(centre + 250.0f * c.dir)}};
+        s.defaultButton = 1;
+        key(s, c.key);  // the first key shows the focus on the default button
+        ASSERT_EQ(focusedText(), "from");
+        key(s, c.key);
+        EXPECT_EQ(focusedText(), "straight") << "key " << static_cast<int>(c.key);
+    }
+}
+
+TEST_F(GuiFocusTest, AScreenThatRedrawsItsButtonsElsewhereKeepsTheFocusOnTheSameCaption) {
+    Screen s = grid();
+    key(s, Key::Tab);
+    key(s, Key::Tab);  // "b"
+    ASSERT_EQ(focusedText(), "b");
+    // Drawn again, every button somewhere else: "a" now stands where "b" was.
+    s.buttons = {{"a", {300, 110, 100, 50}}, {"c", {500, 500, 100, 50}}, {"b", {100, 500, 100, 50}},
+                 {"f", {700, 300, 100, 50}}, {"d", {100, 300, 100, 50}}, {"e", {300, 300, 100, 50}}};
+    frame(s);
+    frame(s);
+    EXPECT_EQ(focusedText(), "b");
+    key(s, Key::Enter);
+    EXPECT_EQ(s.pressed, std::vector<std::string>{"b"});
+    key(s, Key::Right);  // and moves go on from where it now stands
+    EXPECT_EQ(focusedText(), "c");
+}
+
 TEST_F(GuiFocusTest, EnterSpaceAndPadAPressTheFocusedButtonOnce) {
     for (Key press : {Key::Enter, Key::Space, Key::PadA}) {
         SetUp();

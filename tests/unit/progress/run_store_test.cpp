@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "engine/core/log.h"
@@ -150,17 +152,76 @@ TEST_F(RunStoreTest, BestsPerCarAndTrackIgnoringTheRunAsked) {
 }
 
 TEST_F(RunStoreTest, KeepsTheLatestRunsAndEveryRunHoldingABest) {
-    open();
-    // The first run holds every best; then more runs than the bound, all slower.
-    RunRecord best = sampleRun(9.0);
-    best.player.et[0] = 1.0;
-    best.player.trapKmh = 250.0;
-    const std::int64_t bestId = RunStore::store(best);
-    engine::PrefTransaction batch;  // one commit for the filler, or the test waits on fsync
-    for (int i = 0; i < RunStore::kMaxRuns + 4; ++i) RunStore::store(sampleRun(14.0));
-    EXPECT_EQ(RunStore::runCount(), RunStore::kMaxRuns + 1);
-    EXPECT_TRUE(RunStore::run(bestId)) << "the run holding the bests is kept";
-    EXPECT_EQ(RunStore::bests(2, "CITY").races, RunStore::kMaxRuns + 5) << "counts outlive pruned rows";
+    // Runs older than the bound that hold a best, then more runs than the bound, all slower
+    // in every column: the holders stay, whether one run holds every best or each column's
+    // best is another run's, and the counts go on over the pruned rows.
+    auto slowIn = [](RunRecord r) {  // slower than the filler in every column
+        r.winner = "OPONENT";
+        r.player.reaction = 0.9;
+        r.player.et = {2.5, 6.0, 9.0, 12.0, 14.5};
+        r.player.trapKmh = 150.0;
+        return r;
+    };
+    struct Holder {
+        const char* column;
+        std::function<void(RunRecord&)> best;
+    };
+    const Holder one[] = {{"every column", [](RunRecord& r) {
+                               r.player.reaction = 0.1;
+                               r.player.et = {1.0, 4.0, 7.0, 9.0, 9.0};
+                               r.player.trapKmh = 250.0;
+                           }}};
+    const Holder each[] = {
+        {"ET", [](RunRecord& r) { r.player.et[4] = 9.0; }},  // its R/T + ET 9.9 is not the best
+        {"R/T + ET", [](RunRecord& r) { r.player.reaction = 0.0, r.player.et[4] = 9.5; }},
+        {"60 ft", [](RunRecord& r) { r.player.et[0] = 1.0; }},
+        {"trap speed", [](RunRecord& r) { r.player.trapKmh = 250.0; }},
+    };
+    const struct {
+        const char* what;
+        std::span<const Holder> holders;
+    } cases[] = {{"one run holds every best", one}, {"each best held by another run", each}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        open();
+        std::vector<std::int64_t> holders;
+        for (const Holder& h : c.holders) {
+            RunRecord r = slowIn(sampleRun());
+            h.best(r);
+            holders.push_back(RunStore::store(r));
+        }
+        // The best of another car on another track, as old.
+        RunRecord other = slowIn(sampleRun(11.0, "CANAL", 5));
+        other.winner = "PLAYER";
+        const std::int64_t otherId = RunStore::store(other);
+        int wins = 0;
+        {
+            engine::PrefTransaction batch;  // one commit for the filler, or the test waits on fsync
+            for (int i = 0; i < RunStore::kMaxRuns + 4; ++i) {
+                RunRecord r = sampleRun(14.0);
+                r.winner = i % 3 == 0 ? "PLAYER" : "OPONENT";
+                wins += i % 3 == 0;
+                RunStore::store(r);
+            }
+        }
+        const int kept = static_cast<int>(holders.size()) + 1;
+        EXPECT_EQ(RunStore::runCount(), RunStore::kMaxRuns + kept);
+        for (std::size_t k = 0; k < holders.size(); ++k)
+            EXPECT_TRUE(RunStore::run(holders[k])) << "the run holding the best " << c.holders[k].column << " is kept";
+        EXPECT_TRUE(RunStore::run(otherId)) << "the best of another car and track is kept";
+        const RunBests b = RunStore::bests(2, "CITY");
+        EXPECT_DOUBLE_EQ(b.et, 9.0);
+        EXPECT_DOUBLE_EQ(b.total, c.holders.size() == 1 ? 9.1 : 9.5);
+        EXPECT_DOUBLE_EQ(b.et60, 1.0);
+        EXPECT_DOUBLE_EQ(b.trapKmh, 250.0);
+        EXPECT_EQ(b.races, static_cast<int>(holders.size()) + RunStore::kMaxRuns + 4) << "counts outlive pruned rows";
+        EXPECT_EQ(b.wins, wins);
+        const RunBests o = RunStore::bests(5, "CANAL");
+        EXPECT_EQ(o.races, 1);
+        EXPECT_EQ(o.wins, 1);
+    }
 }
 
 TEST_F(RunStoreTest, StoreWithoutTheTablesGetsThemAndKeepsEveryPreference) {
