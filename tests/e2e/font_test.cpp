@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/gui/text_fit.h"
 #include "engine/render/gles3/font_cache.h"
+#include "engine/resources/builtin_face.h"
 #include "engine/resources/font_check.h"
+#include "engine/resources/font_face.h"
+#include "engine/resources/resources.h"
 
 namespace {
 
@@ -107,6 +111,62 @@ TEST(FontFiles, DamagedFontsAreRefusedAndTheBuiltInFaceDraws) {
         EXPECT_EQ(font.glyph(U'a', 27).page, font.glyph(U'A', 27).page);
         Log::setEcho(true);
     }
+    fs::remove_all(dir);
+}
+
+// A skin whose font files are cut: the captions are measured in the built-in face the drawer
+// draws them in, the font is read once for both, and one line says so. Before both read
+// through one face, the measuring handed the cut file to stb_truetype unchecked (reads past
+// its end under valgrind) and then fitted captions to sizes nothing drew.
+TEST(FontFiles, ACutSkinFontIsMeasuredAsItIsDrawn) {
+    const std::string sans = readAll(kSans);
+    const std::string dir = "/tmp/dragrace-skin-fonts-" + std::to_string(::getpid());
+    fs::create_directories(dir + "/fonts");
+    const auto roots = engine::Resources::roots();
+    engine::Resources::setRoots({dir});
+    struct Case {
+        const char* font;
+        std::string regular, bold;  // bytes of fonts/<font>.ttf and -Bold.ttf ("" for no file)
+        int lines;                  // refusals logged
+    } cases[] = {
+        {"CutAt4K", sans.substr(0, 4096), "", 1},
+        {"CutInHalf", sans.substr(0, sans.size() / 2), "", 1},
+        {"BothCut", sans.substr(0, 4096), sans.substr(0, 9000), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        const std::string font = std::string("fonts/") + c.font;
+        std::ofstream(dir + "/" + font + ".ttf", std::ios::binary) << c.regular;
+        if (!c.bold.empty()) std::ofstream(dir + "/" + font + "-Bold.ttf", std::ios::binary) << c.bold;
+        Log::setEcho(false);
+        Log::clearCaptured();
+        for (bool bold : {false, true}) {
+            for (int px : {9, 20, 31}) {
+                const engine::TextSize t = engine::TextFit::measure(font, bold, "RACE\nGO", px, false, 0.0f);
+                EXPECT_EQ(t.width, 4 * engine::builtinAdvance(px)) << px;
+                EXPECT_FLOAT_EQ(t.height, 2 * 1.2f * static_cast<float>(px)) << px;
+            }
+        }
+        // The drawer's cache of the same skin font draws the built-in face at those advances.
+        const engine::FontFace::Pair& faces = engine::FontFace::forSkin(font);
+        FontCache drawn(faces.regular);
+        EXPECT_FALSE(drawn.loaded());
+        EXPECT_EQ(drawn.glyph(U'R', 20).advance, engine::builtinAdvance(20));
+        EXPECT_GE(drawn.glyph(U'R', 20).page, 0);
+        EXPECT_EQ(Log::count(engine::LogLevel::Error), c.lines) << "one line per file, for the measure and the drawing";
+        EXPECT_EQ(Log::countContaining("runs past the end"), c.lines);
+        Log::setEcho(true);
+    }
+    // A whole font still measures with its own advances.
+    std::ofstream(dir + "/fonts/Whole.ttf", std::ios::binary) << sans;
+    const engine::TextSize whole = engine::TextFit::measure("fonts/Whole", false, "RACE", 20, false, 0.0f);
+    FontCache drawn(engine::FontFace::forSkin("fonts/Whole").regular);
+    ASSERT_TRUE(drawn.loaded());
+    float pen = 0.0f;
+    for (char32_t ch : U"RACE") if (ch) pen += drawn.glyph(ch, 20).advance;
+    EXPECT_FLOAT_EQ(whole.width, pen);
+    EXPECT_NE(whole.width, 4 * engine::builtinAdvance(20));
+    engine::Resources::setRoots(roots);
     fs::remove_all(dir);
 }
 

@@ -1,74 +1,23 @@
 #include "engine/gui/text_fit.h"
 
-#include <stb_truetype.h>
-
 #include <algorithm>
-#include <cmath>
-#include <map>
-#include <memory>
-#include <vector>
 
-#include "engine/core/log.h"
 #include "engine/gui/gui.h"
-#include "engine/resources/resources.h"
+#include "engine/resources/font_face.h"
 
 namespace engine {
 
 namespace {
 
-struct Face {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-    bool ok = false;
-    float lineUnits = 0.0f;  // ascent - descent + line gap, font units
-    // Advances of the first 256 code points in font units, looked up once.
-    float ascii[256] = {};
-    float advanceUnits(char32_t c) const {
-        if (c < 256) return ascii[c];
-        int advance = 0, lsb = 0;
-        stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &lsb);
-        return static_cast<float>(advance);
+// The faces of the font asked for last are kept at hand: a pass measures without a lookup.
+const FontFace& face(std::string_view font, bool bold) {
+    static std::string lastFont;
+    static const FontFace::Pair* last = nullptr;
+    if (!last || lastFont != font) {
+        last = &FontFace::forSkin(font);
+        lastFont.assign(font);
     }
-};
-
-const Face& load(std::string_view font, bool bold) {
-    static std::map<std::string, std::unique_ptr<Face>, std::less<>> faces;
-    std::string key(font);
-    if (bold) key += "-Bold";
-    auto it = faces.find(key);
-    if (it != faces.end()) return *it->second;
-    auto f = std::make_unique<Face>();
-    std::string file = Resources::resolve(key, ".ttf");
-    if (file.empty() && bold) file = Resources::resolve(font, ".ttf");  // the drawer falls back the same way
-    if (!file.empty() && Resources::readFile(file, f->data)) {
-        const int offset = f->data.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->data.data(), 0) : -1;
-        f->ok = offset >= 0 && stbtt_InitFont(&f->info, f->data.data(), offset);
-    }
-    if (f->ok) {
-        int ascent = 0, descent = 0, gap = 0;
-        stbtt_GetFontVMetrics(&f->info, &ascent, &descent, &gap);
-        f->lineUnits = static_cast<float>(ascent - descent + gap);
-        for (int c = 0; c < 256; ++c) {
-            int advance = 0, lsb = 0;
-            stbtt_GetCodepointHMetrics(&f->info, c, &advance, &lsb);
-            f->ascii[c] = static_cast<float>(advance);
-        }
-    } else {
-        Log::warning("GUI: cannot measure text in font " + key + "; captions are not fitted");
-    }
-    return *faces.emplace(std::move(key), std::move(f)).first->second;
-}
-
-// The face of the font asked for last is kept at hand: a pass measures without allocating.
-const Face& face(std::string_view font, bool bold) {
-    static std::string lastFont[2];
-    static const Face* last[2] = {nullptr, nullptr};
-    const int k = bold ? 1 : 0;
-    if (!last[k] || lastFont[k] != font) {
-        last[k] = &load(font, bold);
-        lastFont[k].assign(font);
-    }
-    return *last[k];
+    return bold ? *last->bold : *last->regular;
 }
 
 // The next code point of UTF-8 text (U+FFFD for a broken sequence), advancing `i`.
@@ -89,9 +38,8 @@ char32_t next(std::string_view s, std::size_t& i) {
 
 TextSize TextFit::measure(std::string_view font, bool bold, std::string_view text, int pixelSize, bool wrap,
                           float wrapWidth) {
-    const Face& f = face(font, bold);
-    if (!f.ok || text.empty()) return {};
-    const float scale = stbtt_ScaleForMappingEmToPixels(&f.info, static_cast<float>(pixelSize));
+    const FontFace& f = face(font, bold);
+    if (text.empty()) return {};
     TextSize size;
     int lines = 1;
     float width = 0.0f;        // of the line so far
@@ -107,7 +55,7 @@ TextSize TextFit::measure(std::string_view font, bool bold, std::string_view tex
             lineHasSpace = false;
             continue;
         }
-        const float a = f.advanceUnits(c) * scale;
+        const float a = f.advance(c, pixelSize);
         if (wrap && c != U' ' && width + a > wrapWidth && width > 0.0f) {
             // Break at the last space of the line, or here when the word fills the line.
             ++lines;
@@ -131,7 +79,7 @@ TextSize TextFit::measure(std::string_view font, bool bold, std::string_view tex
         width += a;
     }
     size.width = std::max(size.width, width);
-    size.height = static_cast<float>(lines) * f.lineUnits * scale;
+    size.height = static_cast<float>(lines) * f.lineHeight(pixelSize);
     return size;
 }
 

@@ -23,7 +23,8 @@ public:
     // of the picture's rounded ends (0.3 of its height on each side at the least).
     static void captionBox(const Rect& control, const Style& style, float& width, float& height);
     // `font` is a resource path without extension ("fonts/DejaVuSans"); the bold face is the
-    // same path with "-Bold". A font that cannot be read measures nothing (size 0 x 0).
+    // same path with "-Bold". The faces are the drawer's (FontFace::forSkin): a font that
+    // cannot be used measures as the built-in face it is then drawn in.
     static TextSize measure(std::string_view font, bool bold, std::string_view text, int pixelSize, bool wrap,
                             float wrapWidth);
     // `size` when the text fits width x height at it, else the largest smaller size that

@@ -4,58 +4,26 @@
 #include <cmath>
 #include <cstdint>
 
-#include <stb_truetype.h>
-
-#include "engine/core/log.h"
-#include "engine/render/gles3/builtin_face.h"
-#include "engine/resources/font_check.h"
-#include "engine/resources/resources.h"
+#include "engine/resources/builtin_face.h"
 
 namespace engine::gles3 {
 
-struct FontCache::Impl {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-    bool ok = false;
-    int ascent = 0, descent = 0, lineGap = 0;
-    float scale(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px)); }
-};
-
-FontCache::FontCache() : impl_(std::make_unique<Impl>()) {}
+FontCache::FontCache() : face_(FontFace::open("")) {}
+FontCache::FontCache(std::shared_ptr<const FontFace> face) : face_(std::move(face)) {}
 FontCache::~FontCache() {
     for (Page& p : pages_)
         if (p.texture) glDeleteTextures(1, &p.texture);
 }
 
 bool FontCache::load(const std::string& file) {
-    std::string why;
-    if (!Resources::readFile(file, impl_->data, &why)) {
-        Log::error("Renderer: cannot read font file " + file + " (" + why + ")");
-        impl_->data.clear();
-        return false;
-    }
-    // Checked whole before stb_truetype reads a byte of it: it trusts every offset inside.
-    if (!checkTrueType(impl_->data.data(), impl_->data.size(), why) ||
-        !stbtt_InitFont(&impl_->info, impl_->data.data(), 0)) {
-        Log::error("Renderer: font file " + file + " cannot be used (" + (why.empty() ? "not a TrueType font" : why) +
-                   ")");
-        impl_->data.clear();
-        impl_->ok = false;
-        return false;
-    }
-    stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
-    impl_->ok = true;
-    return true;
+    face_ = FontFace::open(file);
+    glyphs_.clear();
+    return face_->usable();
 }
 
-bool FontCache::loaded() const { return impl_->ok; }
-
-float FontCache::ascent(int px) const { return impl_->ok ? impl_->ascent * impl_->scale(px) : px * 0.8f; }
-
-float FontCache::lineHeight(int px) const {
-    if (!impl_->ok) return px * 1.2f;
-    return (impl_->ascent - impl_->descent + impl_->lineGap) * impl_->scale(px);
-}
+bool FontCache::loaded() const { return face_->usable(); }
+float FontCache::ascent(int px) const { return face_->ascent(px); }
+float FontCache::lineHeight(int px) const { return face_->lineHeight(px); }
 
 bool FontCache::place(int w, int h, int& page, int& x, int& y) {
     if (w + 2 > kPageSize || h + 2 > kPageSize) return false;
@@ -89,22 +57,16 @@ const FontCache::Glyph& FontCache::glyph(char32_t cp, int px) {
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
-    if (!impl_->ok) return glyphs_.emplace(key, builtin(cp, px)).first->second;
-    const float scale = impl_->scale(px);
-    int index = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp));
-    if (index == 0 && cp != U' ') index = stbtt_FindGlyphIndex(&impl_->info, 0xFFFD);
-    if (index < 0 || index >= impl_->info.numGlyphs) index = 0;  // a character map naming no glyph
-    int advance = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&impl_->info, index, &advance, &lsb);
-    g.advance = advance * scale;
+    if (!face_->usable()) return glyphs_.emplace(key, builtin(cp, px)).first->second;
+    const int index = face_->glyphFor(cp);
+    g.advance = face_->glyphAdvance(index, px);
     int x0, y0, x1, y1;
-    stbtt_GetGlyphBitmapBox(&impl_->info, index, scale, scale, &x0, &y0, &x1, &y1);
+    face_->glyphBox(index, px, x0, y0, x1, y1);
     const int w = x1 - x0, h = y1 - y0;
     int page, ax, ay;
     if (w > 0 && h > 0 && place(w, h, page, ax, ay)) {
         Page& p = pages_[page];
-        stbtt_MakeGlyphBitmap(&impl_->info, &p.pixels[static_cast<std::size_t>(ay) * kPageSize + ax], w, h, kPageSize,
-                              scale, scale, index);
+        face_->drawGlyph(index, px, &p.pixels[static_cast<std::size_t>(ay) * kPageSize + ax], w, h, kPageSize);
         p.dirty = true;
         g.page = page;
         g.x0 = static_cast<float>(x0), g.y0 = static_cast<float>(y0);
@@ -115,11 +77,11 @@ const FontCache::Glyph& FontCache::glyph(char32_t cp, int px) {
     return glyphs_.emplace(key, g).first->second;
 }
 
-// A glyph of the built-in face, its 5x7 cells scaled to the size (capitals 0.78 of it high).
+// A glyph of the built-in face, its 5x7 cells scaled to the size.
 FontCache::Glyph FontCache::builtin(char32_t cp, int px) {
     Glyph g;
-    const int unit = std::max(1, static_cast<int>(std::lround(px / 9.0f)));
-    g.advance = static_cast<float>((kBuiltinColumns + 1) * unit);
+    const int unit = builtinCell(px);
+    g.advance = builtinAdvance(px);
     const BuiltinGlyph& b = builtinGlyph(cp);
     const int w = kBuiltinColumns * unit, h = kBuiltinRows * unit;
     int page, ax, ay;

@@ -1,13 +1,15 @@
 #pragma once
-// TrueType glyphs rasterised on demand with stb_truetype into 1024x1024 one-channel atlas
-// pages, at any pixel size. Pages keep a CPU copy so they can be uploaded again after a
-// context loss.
+// A font face's glyphs (resources/font_face.h) rasterised on demand into 1024x1024
+// one-channel atlas pages, at any pixel size. Pages keep a CPU copy so they can be uploaded
+// again after a context loss.
 #include <GLES3/gl3.h>
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/resources/font_face.h"
 
 namespace engine::gles3 {
 
@@ -21,10 +23,11 @@ public:
     };
     static constexpr int kPageSize = 1024;
 
-    FontCache();
+    FontCache();  // the built-in face
+    explicit FontCache(std::shared_ptr<const FontFace> face);
     ~FontCache();
-    // Reads a .ttf file; false (one log line) when it cannot be read or is not a usable font.
-    // Without a font the built-in face (builtin_face.h) draws the text.
+    // Takes the face of a .ttf file; false when it cannot be used (FontFace logs why once).
+    // Without a usable face the built-in face (builtin_face.h) draws the text.
     bool load(const std::string& file);
     bool loaded() const;
     const Glyph& glyph(char32_t codepoint, int pixelSize);
@@ -36,7 +39,6 @@ public:
     int pageCount() const { return static_cast<int>(pages_.size()); }
 
 private:
-    struct Impl;
     Glyph builtin(char32_t cp, int pixelSize);
     struct Page {
         std::vector<unsigned char> pixels;
@@ -45,7 +47,7 @@ private:
         bool dirty = true;
     };
     bool place(int w, int h, int& page, int& x, int& y);
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<const FontFace> face_;
     std::vector<Page> pages_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
 };

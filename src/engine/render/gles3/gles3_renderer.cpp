@@ -14,7 +14,7 @@
 #include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
 #include "engine/render/gles3/scene_view.h"
-#include "engine/resources/resources.h"
+#include "engine/resources/font_face.h"
 
 namespace engine {
 
@@ -59,14 +59,10 @@ void Gles3Renderer::renderFrame(const World& world, const std::vector<GuiRecord>
     collector_->collect(world, *view_);
     const std::string& font = Gui::skin().font;
     if (font != fontResource_ || fontFile_.empty()) {
+        const FontFace::Pair& faces = FontFace::forSkin(font);
         fontResource_ = font;
-        fontFile_ = Resources::resolve(font, ".ttf");
-        if (fontFile_.empty()) {
-            // A skin naming a font that is not there still gets readable text.
-            fontFile_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-            Log::warning("Renderer: font " + font + " not found; using " + fontFile_);
-        }
-        boldFontFile_ = Resources::resolve(font + "-Bold", ".ttf");
+        fontFile_ = faces.regular->file();
+        boldFontFile_ = faces.bold->file();
     }
     renderView(*view_, gui, fontFile_, width, height);
 }

@@ -68,13 +68,9 @@ void GuiDrawer::forgetAll() {
     for (auto& [k, f] : fonts_) f->forgetAll();
 }
 
-FontCache* GuiDrawer::font(const std::string& file) {
-    auto it = fonts_.find(file);
-    if (it == fonts_.end()) {
-        auto f = std::make_unique<FontCache>();
-        if (!file.empty()) f->load(file);
-        it = fonts_.emplace(file, std::move(f)).first;
-    }
+FontCache* GuiDrawer::font(const std::shared_ptr<const FontFace>& face) {
+    auto it = fonts_.find(face->file());
+    if (it == fonts_.end()) it = fonts_.emplace(face->file(), std::make_unique<FontCache>(face)).first;
     return it->second.get();
 }
 
@@ -104,12 +100,10 @@ void GuiDrawer::draw(const std::vector<GuiRecord>& records, const std::string& f
     height_ = height;
     stats_ = &stats;
     clips_.clear();
-    // A face that cannot be read is replaced by the other one; with neither, the built-in
-    // face of FontCache draws the text.
-    FontCache* regular = font(fontFile);
-    FontCache* bold = boldFontFile.empty() ? regular : font(boldFontFile);
-    if (!regular->loaded() && bold->loaded()) regular = bold;
-    if (!bold->loaded()) bold = regular;
+    // With neither face usable, the built-in face of FontCache draws the text.
+    const FontFace::Pair faces = FontFace::pair(fontFile, boldFontFile);
+    FontCache* regular = font(faces.regular);
+    FontCache* bold = font(faces.bold);
 
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);

@@ -30,7 +30,7 @@ private:
     struct Vert {
         float x, y, u, v, r, g, b, a;
     };
-    FontCache* font(const std::string& file);
+    FontCache* font(const std::shared_ptr<const FontFace>& face);
     void drawControl(const GuiRecord& rec, FontCache* regular, FontCache* bold);
     void drawNineSlice(const GuiRecord& rec, const Rect& r, const std::shared_ptr<Texture>& tex, const RectOffset& border,
                        Vec4 tint);

@@ -1,6 +1,6 @@
-#include "engine/render/gles3/builtin_face.h"
+#include "engine/resources/builtin_face.h"
 
-namespace engine::gles3 {
+namespace engine {
 
 namespace {
 
@@ -102,4 +102,4 @@ const BuiltinGlyph& builtinGlyph(char32_t cp) {
     return kBox;
 }
 
-}  // namespace engine::gles3
+}  // namespace engine
