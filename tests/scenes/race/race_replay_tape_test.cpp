@@ -54,19 +54,22 @@ TEST(RaceReplayTape, ARaceAndItsReplayMeetTheSameStepsWinnerAndRatings) {
         double liveFrame, replayFrame;
         const char* winner;  // what the case is there for
         bool restarted;
+        int car = -1;        // the recording's car unless given
     } cases[] = {
         {"clean_win.replay", 1.0 / 60.0, 0.02, "PLAYER", false},
         {"clean_win.replay", 0.02, 1.0 / 33.0, "PLAYER", false},
         {"loss.replay", 1.0 / 45.0, 1.0 / 60.0, "OPONENT", false},
         {"false_start_restart.replay", 1.0 / 60.0, 1.0 / 24.0, "PLAYER", true},
         {"false_start_restart.replay", 1.0 / 33.0, 0.02, "PLAYER", true},
+        {"clean_win.replay", 1.0 / 60.0, 1.0 / 33.0, "PLAYER", false, 10},  // the last car
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " live frame " + std::to_string(c.liveFrame) + " replay frame " +
                      std::to_string(c.replayFrame));
         std::string error;
-        const auto replay = racetest::loadReplay((kReplays / c.file).string(), error);
+        auto replay = racetest::loadReplay((kReplays / c.file).string(), error);
         ASSERT_TRUE(replay) << error;
+        if (c.car >= 0) replay->car = c.car;
         ReplaySession::reset();
         const Seen live = driveLive(*replay, c.liveFrame);
         const ReplayTape* kept = ReplaySession::lastFinished();
@@ -80,6 +83,7 @@ TEST(RaceReplayTape, ARaceAndItsReplayMeetTheSameStepsWinnerAndRatings) {
         EXPECT_EQ(tape.find(ReplayEvent::Restart) >= 0, c.restarted);
         EXPECT_EQ(tape.track, replay->scene);
         EXPECT_EQ(tape.racesWon, replay->racesWon);
+        EXPECT_EQ(tape.player.carID, replay->car);
 
         // Through the stored form, as a file would carry it.
         ReplayTape decoded;

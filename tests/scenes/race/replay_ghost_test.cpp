@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "engine/audio/audio.h"
 #include "engine/resources/material.h"
+#include "engine/scene/world.h"
 #include "engine/scene/components.h"
 #include "progress/replay_store.h"
 #include "race/replay_ghost.h"
@@ -105,6 +107,58 @@ TEST(ReplayGhost, RunsTheBestToItsOwnStepAndChangesNothingInTheRace) {
     EXPECT_DOUBLE_EQ(*ReplaySession::versusBest(), on.line - best.line) << "behind the best by that much";
     EXPECT_GT(g.meshes, 0);
     EXPECT_TRUE(g.seeThrough);
+}
+
+int countMarks() {
+    int n = 0;
+    for (const auto& o : engine::world().objects()) n += !o->destroyed() && o->name() == "Mark";
+    return n;
+}
+
+int countCreated() {
+    int n = 0;
+    for (const engine::AudioCall& c : engine::Audio::calls()) n += c.kind == engine::AudioCall::Kind::Create;
+    return n;
+}
+
+TEST(ReplayGhost, ABestRunWithAFalseStartAndARestartCrossesOnItsOwnStepSilentlyAndWithoutMarks) {
+    // The best run is the false start and its restart, with the last car: the ghost runs the
+    // jump, the restart and the new countdown unseen, and crosses on that run's step after
+    // its last GO.
+    SharedStore store;
+    racetest::Replay restarted = recording("false_start_restart.replay");
+    restarted.car = 10;
+    const Seen best = racetest::driveLive(restarted, 0.02, store.setup(true));
+    ASSERT_GT(best.line, 0.0);
+    const ReplayTape bestTape = *ReplaySession::lastFinished();
+    ASSERT_GE(bestTape.find(ReplayEvent::Restart), 0);
+    ASSERT_EQ(bestTape.player.carID, 10);
+    ASSERT_GT(bestTape.lastGo(), bestTape.find(ReplayEvent::Go)) << "two GOs: before and after the restart";
+    const long bestCross = best.player - bestTape.lastGo();
+
+    // A later race of the same car and track, with and without the ghost.
+    racetest::Replay later = recording("loss.replay");
+    later.scene = restarted.scene;
+    later.car = 10;
+    int marksOff = 0, marksOn = 0;
+    const Seen off = racetest::driveLive(later, 1.0 / 60.0, store.setup(false),
+                                         [&](racetest::Race&) { marksOff = std::max(marksOff, countMarks()); });
+    const int createdOff = countCreated();
+    GhostSeen g;
+    const Seen on = racetest::driveLive(later, 1.0 / 60.0, store.setup(true), [&](racetest::Race& r) {
+        watchGhost(r, g);
+        marksOn = std::max(marksOn, countMarks());
+    });
+    const int createdOn = countCreated();
+
+    ASSERT_TRUE(g.present);
+    EXPECT_EQ(g.cross, bestCross) << "the ghost crosses on the best run's step";
+    EXPECT_EQ(g.line, best.line) << "and at the best run's time";
+    EXPECT_EQ(on, off) << "the ghost changed the race";
+    EXPECT_EQ(createdOn, createdOff) << "the ghost made a sound";
+    EXPECT_GT(createdOff, 0) << "the race itself has sounds to count";
+    EXPECT_EQ(marksOn, marksOff) << "the ghost laid tyre marks";
+    EXPECT_GT(marksOff, 0) << "the race itself lays marks to count";
 }
 
 TEST(ReplayGhost, OnlyWithTheSwitchOnAndABestOfThisCarOnThisTrack) {

@@ -142,6 +142,46 @@ TEST_F(Result, WinWithCarTenAfterTheEndGivesThePrizeText) {
     EXPECT_EQ(DatabaseStatic::GetRacesWon(), 1);
 }
 
+// The count of wins and what the win brings (a prize, or the game's end with car 10) are
+// written by the result screen as one transaction: a cut between them cannot lose either.
+TEST_F(Result, AWinsCountAndWhatItBringsAreOneTransaction) {
+    const struct {
+        const char* what;
+        int car;
+        bool finished;        // the game was finished before
+        std::size_t atLeast;  // writes: the count and the prize's (or the game's end)
+    } cases[] = {
+        {"a prize", 0, false, 2},
+        {"the game's end", 10, false, 2},
+        {"no prize left after the game's end", 10, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h = Boot();
+        Database bp;
+        bp.AddCar(c.car);
+        bp.playerCar(c.car);
+        if (c.finished) bp.FinishedGame(true);
+        engine::Prefs::setString("WINNER", "PLAYER");
+        std::vector<std::pair<std::string, unsigned>> done;
+        engine::PrefStore::setWriteObserver([&](const engine::PrefWrite& w) {
+            if (w.stage == engine::PrefWrite::Stage::Done) done.emplace_back(std::string(w.key), w.group);
+        });
+        ASSERT_TRUE(h->world().loadScene("TROPHEY"));
+        h->runFrames(3);
+        engine::PrefStore::setWriteObserver({});
+        ASSERT_GE(done.size(), c.atLeast);
+        bool counted = false;
+        for (const auto& [key, group] : done) {
+            EXPECT_NE(group, 0u) << key << " written on its own";
+            EXPECT_EQ(group, done.front().second) << key << " in another transaction";
+            counted |= key == "RACES_WON";
+        }
+        EXPECT_TRUE(counted);
+        EXPECT_EQ(DatabaseStatic::GetRacesWon(), 1);
+    }
+}
+
 TEST_F(Result, UnrecognisedRecordDrawsNothingButTheBackKeyLeaves) {
     engine::Prefs::setString("WINNER", "SOMEBODY");
     ASSERT_TRUE(h->loadScene("TROPHEY"));
