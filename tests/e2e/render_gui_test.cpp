@@ -1,10 +1,13 @@
 // The GUI renderer: styles, text, textures, matrix and clipping, on pixels read back.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/gui/gui.h"
 #include "engine/render/gles3/gpu_cache.h"
+#include "engine/resources/resources.h"
 #include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
 #include "render_fixture.h"
@@ -134,6 +137,40 @@ TEST_F(GuiDrawing, EachControlKeepsTheFontSizeItsStyleHadWhenItWasDrawn) {
             b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
         }
     EXPECT_NEAR(left.y1 - left.y0 + 1, (right.y1 - right.y0 + 1) * 4, 4);
+}
+
+// A caption too long for its button: the GUI fits it, measuring with the skin's font, and
+// the drawer draws it at that size, inside the button less its picture's rounded ends.
+TEST_F(GuiDrawing, AFittedCaptionIsDrawnAtItsFittedSizeClearOfTheRoundedEnds) {
+    engine::Resources::setRoots({std::filesystem::path(fontFile()).parent_path().string()});
+    auto skin = std::make_shared<engine::Skin>();
+    skin->font = std::filesystem::path(fontFile()).stem().string();
+    engine::Style style;
+    style.fontSize = 40;
+    style.alignment = engine::TextAnchor::MiddleCenter;
+    style.normal.background = makeTexture(4, 4, Vec4(0.1f, 0.1f, 0.1f, 1), Vec4(0.1f, 0.1f, 0.1f, 1), 0);
+    const Rect button{20, 90, 280, 60};
+    const float clear = 0.3f * button.height;  // each rounded end
+    for (const char* caption : {"WWWWWWWWWW", "A MUCH LONGER CAPTION"}) {
+        SCOPED_TRACE(caption);
+        engine::Gui::beginPass({engine::GuiEventType::Repaint, {}});
+        engine::Gui::setSkin(skin);  // a pass starts with the default skin
+        engine::Gui::button(button, caption, style);
+        engine::Gui::endPass();
+        ASSERT_FALSE(engine::Gui::lastRepaint().empty());
+        GuiRecord rec = engine::Gui::lastRepaint().front();
+        ASSERT_GT(rec.fitFontSize, 0) << "too long at 40 px: drawn smaller";
+        ASSERT_LT(rec.fitFontSize, 40);
+        const Box fitted = bright(draw({rec}));
+        ASSERT_FALSE(fitted.empty());
+        EXPECT_GE(fitted.x0, button.x + clear - 1.0f) << "into the left rounded end";
+        EXPECT_LE(fitted.x1, button.x + button.width - clear + 1.0f) << "into the right rounded end";
+        EXPECT_GE(fitted.x1 - fitted.x0, 0.85f * (button.width - 2.0f * clear)) << "no smaller than it needs";
+        rec.fitFontSize = 0;  // as the style has it: it would run out
+        const Box whole = bright(draw({rec}));
+        EXPECT_GT(whole.x1 - whole.x0, fitted.x1 - fitted.x0 + 10);
+    }
+    engine::Resources::setRoots({});
 }
 
 TEST_F(GuiDrawing, Utf8TextDrawsEveryLetter) {

@@ -18,6 +18,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/testing/harness.h"
 #include "support/child_report.h"
 
 namespace fs = std::filesystem;
@@ -280,6 +281,29 @@ TEST_F(PrefFaultsTest, ABusyLockHoldsWritesUntilItIsGone) {
         EXPECT_EQ(again.getInt("OTHER", 0), 1);  // the other program's write stands too
         EXPECT_EQ(again.getInt("AFTER", 0), 1);
     }
+}
+
+// The same held writes while the game runs: the engine's retry, about once a second, writes
+// them once the lock is gone, though nothing else is written after.
+TEST_F(PrefFaultsTest, HeldWritesAreWrittenByTheEnginesRetryWithNoOtherWrite) {
+    { PrefStore first(path_); first.setInt("RACES_WON", 1); }
+    engine::testing::Harness h({.storePath = path_});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO prefs VALUES ('OTHER', 0, 1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    engine::Prefs::setInt("RACES_WON", 2);  // held: the lock is taken
+    ASSERT_EQ(engine::Prefs::saving(), Saving::Held);
+    h.runFrames(40);
+    EXPECT_EQ(engine::Prefs::saving(), Saving::Held) << "still locked: still held";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(PrefStore::peekInt(path_, "RACES_WON", 0), 1) << "not written before a retry";
+    h.runFrames(40);  // 0.8 s of frames, and no write of the game's
+    EXPECT_EQ(engine::Prefs::saving(), Saving::Yes);
+    EXPECT_EQ(PrefStore::peekInt(path_, "RACES_WON", 0), 2);
+    EXPECT_EQ(PrefStore::peekInt(path_, "OTHER", 0), 1);
 }
 
 // A path naming something that is not a regular file: refused at once (opening a FIFO would
