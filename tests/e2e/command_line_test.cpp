@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/platform/sdl/command_line.h"
+#include "engine/platform/sdl/start_checks.h"
 
 namespace {
 
@@ -39,6 +40,25 @@ TEST(CommandLineFlags, ParsesValuesAndKeepsDefaultsForBadOnes) {
         EXPECT_EQ(d.width, 1280);
         EXPECT_EQ(d.language, "");
         EXPECT_EQ(d.frames, 0);
+    }
+}
+
+TEST(CommandLineFlags, AWindowLargerThanTheDisplayIsScaledToFitKeepingItsShape) {
+    struct Case {
+        int w, h, maxW, maxH, wantW, wantH;
+    } cases[] = {
+        {1280, 720, 1280, 720, 1280, 720},        // fits exactly: unchanged
+        {800, 480, 2560, 1080, 800, 480},         // smaller: unchanged
+        {16384, 16384, 1280, 720, 720, 720},      // bound by the height
+        {16384, 1000, 1280, 720, 1280, 78},       // bound by the width
+        {1080, 2340, 1920, 1080, 498, 1080},      // a phone held upright stays upright
+        {16384, 16384, engine::kMaxWindowSide, engine::kMaxWindowSide, 4096, 4096},
+    };
+    for (const Case& c : cases) {
+        int w = c.w, h = c.h;
+        engine::fitWindow(w, h, c.maxW, c.maxH);
+        EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+        EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
     }
 }
 

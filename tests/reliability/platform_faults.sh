@@ -4,7 +4,9 @@
 #   no display           -> it does not start, and says clearly why;
 #   read-only data folder -> it plays without saving and says so once;
 #   --store naming a FIFO  -> refused at once, clearly;
-#   --screenshot-dir naming a file -> said, and play goes on without screenshots.
+#   --screenshot-dir naming a file -> said, and play goes on without screenshots;
+#   SDL_GAMECONTROLLERCONFIG_FILE naming a FIFO -> said, and start-up does not wait on it;
+#   --window larger than the display -> the window fits the display, said once.
 # Usage: platform_faults.sh PATH/TO/dragrace
 # Each case prints one line; the script exits 1 at the first broken promise.
 set -uo pipefail
@@ -78,3 +80,35 @@ grep -q 'not a folder; playing on without screenshots' "$out" || fail "--screens
 grep -q 'cold start to first SHOWROOM frame' "$out" || fail "--screenshot-dir file: the showroom was not reached"
 [ ! -s "$work/not-a-folder" ] || fail "--screenshot-dir file: the file was written to"
 echo "--screenshot-dir file: plays on, says: $(grep 'not a folder' "$out" | head -1)"
+
+# 6. SDL_GAMECONTROLLERCONFIG_FILE naming a FIFO: SDL would wait in open() for a writer for
+#    ever; the file is checked first, said once, and the game starts without it.
+mkfifo "$work/pads.fifo"
+log="$work/padfifo.log"
+SDL_GAMECONTROLLERCONFIG_FILE="$work/pads.fifo" SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 \
+  timeout 60 "$game" --frames 200 --no-pacing --store "$work/padfifo.db" --log "$log" --report >"$work/padfifo.out" 2>&1
+rc=$?
+[ $rc -ne 124 ] || fail "pad mappings FIFO: start-up still waiting after 60 s"
+[ $rc -eq 0 ] || fail "pad mappings FIFO: exit status $rc: $(tail -3 "$work/padfifo.out")"
+grep -q 'cold start to first SHOWROOM frame' "$work/padfifo.out" || fail "pad mappings FIFO: the showroom was not reached"
+lines=$(grep -c 'SDL_GAMECONTROLLERCONFIG_FILE' "$log")
+[ "$lines" -eq 1 ] || fail "pad mappings FIFO: $lines lines about it (want 1)"
+echo "pad mappings FIFO: starts, one line: $(grep 'SDL_GAMECONTROLLERCONFIG_FILE' "$log")"
+
+# 7. --window far larger than the display (1280x720 under Xvfb): the window is made to fit
+#    it, keeping its shape, with one line (16384x16384 took 2.27 GB and ran at 1.5 fps).
+if command -v xvfb-run >/dev/null; then
+  log="$work/hugewindow.log"
+  SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
+    "$game" --window 16384x16384 --frames 60 --no-pacing --store "$work/huge.db" --log "$log" --report \
+    >"$work/hugewindow.out" 2>&1
+  rc=$?
+  [ $rc -eq 0 ] || fail "--window 16384x16384: exit status $rc: $(tail -3 "$work/hugewindow.out")"
+  size=$(sed -n 's/^dragrace report (\([0-9]*x[0-9]*\)).*/\1/p' "$work/hugewindow.out")
+  [ "$size" = "720x720" ] || fail "--window 16384x16384: the window is ${size:-unknown} (want 720x720, inside 1280x720)"
+  lines=$(grep -c 'Window: 16384x16384' "$log")
+  [ "$lines" -eq 1 ] || fail "--window 16384x16384: $lines lines about it (want 1)"
+  echo "--window 16384x16384: opened ${size}, one line: $(grep 'Window: ' "$log")"
+else
+  echo "--window 16384x16384: skipped (no xvfb-run)"
+fi

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/sdl/leak_check_libraries.h"
+#include "engine/platform/sdl/start_checks.h"
 
 namespace engine {
 
@@ -83,7 +84,19 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, options.multisamples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, std::max(0, options.multisamples));
-    const int w = std::clamp(options.width, 64, 16384), h = std::clamp(options.height, 64, 16384);
+    int w = std::max(options.width, 64), h = std::max(options.height, 64);
+    {
+        // A window larger than the display only costs memory (16384x16384: over 2 GB).
+        SDL_DisplayMode mode{};
+        const bool shown = d != "offscreen" && d != "dummy" && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0;
+        const int maxW = shown ? mode.w : kMaxWindowSide, maxH = shown ? mode.h : kMaxWindowSide;
+        const std::string asked = std::to_string(w) + "x" + std::to_string(h);
+        fitWindow(w, h, maxW, maxH);
+        if (asked != std::to_string(w) + "x" + std::to_string(h))
+            Log::warning("Window: " + asked + " is larger than " + (shown ? "the display" : "a window may be") + " (" +
+                         std::to_string(maxW) + "x" + std::to_string(maxH) + "); opening " + std::to_string(w) + "x" +
+                         std::to_string(h));
+    }
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!p->window_ && options.multisamples > 0) {
@@ -115,6 +128,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     }
     SDL_GL_MakeCurrent(p->window_, p->context_);
     // Pads are a bonus: without the subsystem the game is played by touch, mouse and keys.
+    checkPadMappingFile();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::warning(std::string("Pads: no game-controller support (") + SDL_GetError() + ")");
     p->title_ = options.title;
