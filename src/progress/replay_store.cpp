@@ -2,24 +2,20 @@
 
 #include <sqlite3.h>
 
-
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "progress/sql_table.h"
 
 namespace {
 
-constexpr const char* kCreate =
-    "CREATE TABLE IF NOT EXISTS replays_schema(version INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS replays("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " started INTEGER NOT NULL,"
-    " car INTEGER NOT NULL,"
-    " track TEXT NOT NULL,"
-    " line_ms INTEGER NOT NULL,"
-    " tape BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS replays_best ON replays(car, track, line_ms);";
-// A read-only walk (the best runs) still goes through prepare(): the first use of a store
-// makes the table.
+const TableSet kReplays{"replays",
+                        ReplayStore::kSchemaVersion,
+                        {{"replays",
+                          "(id INTEGER PRIMARY KEY AUTOINCREMENT, started INTEGER NOT NULL, car INTEGER NOT NULL,"
+                          " track TEXT NOT NULL, line_ms INTEGER NOT NULL, tape BLOB NOT NULL)",
+                          {{"replays_best", "(car, track, line_ms)"}}}},
+                        // Before the common record the version had a table of its own.
+                        "SELECT version FROM replays_schema LIMIT 1"};
 
 // Everything but the newest rows and each car and track's best goes.
 constexpr const char* kPrune =
@@ -27,116 +23,66 @@ constexpr const char* kPrune =
     " AND id NOT IN (SELECT (SELECT id FROM replays b WHERE b.car = r.car AND b.track = r.track"
     "  ORDER BY line_ms, id LIMIT 1) FROM replays r GROUP BY car, track);";
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-    ~Statement() { sqlite3_finalize(s_); }
-    sqlite3_stmt* get() const { return s_; }
-    explicit operator bool() const { return s_ != nullptr; }
-
-private:
-    sqlite3_stmt* s_ = nullptr;
-};
-
-bool exec(sqlite3* db, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
-    engine::Log::error(std::string("Replays: ") + (err ? err : "unknown error") + " in: " + sql);
-    sqlite3_free(err);
-    return false;
-}
-
-int queryInt(sqlite3* db, const char* sql, int fallback) {
-    Statement st(db, sql);
-    if (!st || sqlite3_step(st.get()) != SQLITE_ROW) return fallback;
-    return sqlite3_column_int(st.get(), 0);
-}
-
-// True when the table has exactly the columns this version writes.
-bool tableShapeIsOurs(sqlite3* db) {
-    Statement st(db, "SELECT group_concat(name, ',') FROM pragma_table_info('replays')");
-    if (!st || sqlite3_step(st.get()) != SQLITE_ROW) return false;
-    const unsigned char* cols = sqlite3_column_text(st.get(), 0);
-    return cols && std::string(reinterpret_cast<const char*>(cols)) == "id,started,car,track,line_ms,tape";
-}
-
-constexpr const char* kSetAside = "replays_set_aside";
-
 // Known to the store by name in every program that links this file (the store refuses a
-// file with tables it does not know); made here on first use.
+// file with tables it does not know); made by the first kept race.
 const bool kDeclared = (ReplayStore::declareTables(), true);
 
 }  // namespace
 
 void ReplayStore::declareTables() {
-    for (const char* t : {"replays", "replays_schema", kSetAside}) engine::PrefStore::declareTable(t, "SELECT 1");
-}
-
-bool ReplayStore::prepare(sqlite3* db) {
     (void)kDeclared;
-    const bool hasTable = queryInt(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='replays'", 0) > 0;
-    const bool hasSchema =
-        queryInt(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='replays_schema'", 0) > 0;
-    const int version = hasSchema ? queryInt(db, "SELECT version FROM replays_schema LIMIT 1", 0) : 0;
-    if (hasTable && version == kSchemaVersion && tableShapeIsOurs(db)) return true;
-    if (hasTable) {
-        // Not a table this version can read: kept under another name (the last one only).
-        engine::Log::error("Replays: the replays table (schema " + std::to_string(version) +
-                           ") is not one this game reads; renamed to " + kSetAside);
-        if (!exec(db, "DROP TABLE IF EXISTS replays_set_aside") ||
-            !exec(db, "ALTER TABLE replays RENAME TO replays_set_aside"))
-            return false;
-        exec(db, "DROP INDEX IF EXISTS replays_best");
-    }
-    return exec(db, kCreate) && exec(db, "DELETE FROM replays_schema") &&
-           exec(db, ("INSERT INTO replays_schema(version) VALUES(" + std::to_string(kSchemaVersion) + ")").c_str());
+    kReplays.declare();
+    engine::PrefStore::declareTable("replays_schema", "SELECT 1");  // an earlier build's version record
 }
 
 bool ReplayStore::add(std::int64_t when, int car, const std::string& track, int lineMs,
                       const std::vector<std::uint8_t>& tape) {
-    return engine::Prefs::withDatabase([&](sqlite3* db) {
-        if (!prepare(db)) return false;
-        Statement ins(db, "INSERT INTO replays(started, car, track, line_ms, tape) VALUES(?1, ?2, ?3, ?4, ?5)");
-        Statement prune(db, kPrune);
-        if (!ins || !prune) return false;
-        sqlite3_bind_int64(ins.get(), 1, when);
-        sqlite3_bind_int(ins.get(), 2, car);
-        sqlite3_bind_text(ins.get(), 3, track.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(ins.get(), 4, lineMs);
-        sqlite3_bind_blob(ins.get(), 5, tape.data(), static_cast<int>(tape.size()), SQLITE_STATIC);
-        sqlite3_bind_int(prune.get(), 1, kKeep);
-        if (sqlite3_step(ins.get()) == SQLITE_DONE && sqlite3_step(prune.get()) == SQLITE_DONE) return true;
+    const TableSet::Written w = kReplays.write([=](sqlite3* db) {
+        sql::Statement ins(db, "INSERT INTO replays(started, car, track, line_ms, tape) VALUES(?1, ?2, ?3, ?4, ?5)");
+        sql::Statement prune(db, kPrune);
+        ins.bind(1, when);
+        ins.bind(2, static_cast<std::int64_t>(car));
+        ins.bind(3, track);
+        ins.bind(4, static_cast<std::int64_t>(lineMs));
+        ins.bindBlob(5, tape);
+        prune.bind(1, static_cast<std::int64_t>(kKeep));
+        if (ins.done() && prune.done()) return true;
         engine::Log::error(std::string("Replays: the race was not kept: ") + sqlite3_errmsg(db));
         return false;
     });
+    return w != TableSet::Written::NotWritten;
 }
 
 std::vector<ReplayStore::Best> ReplayStore::best(int car, const std::string& track, int limit) {
     std::vector<Best> out;
-    engine::Prefs::withDatabase([&](sqlite3* db) {
-        if (!prepare(db)) return false;
-        Statement st(db, "SELECT line_ms, tape FROM replays WHERE car = ?1 AND track = ?2 ORDER BY line_ms, id LIMIT ?3");
-        if (!st) return false;
-        sqlite3_bind_int(st.get(), 1, car);
-        sqlite3_bind_text(st.get(), 2, track.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st.get(), 3, limit);
-        while (sqlite3_step(st.get()) == SQLITE_ROW) {
-            Best b;
-            b.lineMs = sqlite3_column_int(st.get(), 0);
-            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st.get(), 1));
-            b.tape.assign(p, p + sqlite3_column_bytes(st.get(), 1));
-            out.push_back(std::move(b));
+    kReplays.read([&](sqlite3* db) {
+        // The tape's size is known before it is read: one no decoder would take is never loaded.
+        sql::Statement st(db,
+                          "SELECT line_ms, length(tape), CASE WHEN length(tape) <= ?4 THEN tape END FROM replays"
+                          " WHERE car = ?1 AND track = ?2 ORDER BY line_ms, id LIMIT ?3");
+        st.bind(1, static_cast<std::int64_t>(car));
+        st.bind(2, track);
+        st.bind(3, static_cast<std::int64_t>(limit));
+        st.bind(4, static_cast<std::int64_t>(kMaxTapeBytes));
+        while (st.row()) {
+            if (st.integer(1) > static_cast<std::int64_t>(kMaxTapeBytes)) {
+                engine::Log::warning("Replays: a kept race of " + std::to_string(st.integer(1)) +
+                                     " bytes is longer than any race's tape; not read");
+                continue;
+            }
+            out.push_back({static_cast<int>(st.integer(0)), st.blob(2)});
         }
-        return true;
+        return st.ok();
     });
     return out;
 }
 
 int ReplayStore::count() {
     int n = 0;
-    engine::Prefs::withDatabase([&](sqlite3* db) {
-        if (!prepare(db)) return false;
-        n = queryInt(db, "SELECT count(*) FROM replays", 0);
+    kReplays.read([&](sqlite3* db) {
+        sql::Statement st(db, "SELECT count(*) FROM replays");
+        if (!st.row()) return false;
+        n = static_cast<int>(st.integer(0));
         return true;
     });
     return n;

@@ -1,29 +1,31 @@
 #pragma once
 // The kept replays: one row per finished race in a table of its own ("replays") in the
-// store file, beside the preference rows, on the store's own connection (so a write joins
-// an open PrefTransaction). Each row
-// holds when, car, track, the time from GO to the line in milliseconds and the tape in its
-// stored form. Bounded: the newest kKeep rows stay, and for every car and track the row
-// with the best time. The table's schema version is in "replays_schema"; a table of
-// another version or shape is renamed to "replays_set_aside" (one log line; an older one
-// of that name goes) and a fresh one made, so a bad table never costs a preference value.
-// Every write is one transaction (or joins the open PrefTransaction).
+// store file, beside the preference rows, through progress/sql_table.h (a write joins an
+// open PrefTransaction, so a race's run and replay commit together). Each row holds when,
+// car, track, the time from GO to the line in milliseconds and the tape in its stored form.
+// Bounded: the newest kKeep rows stay, and for every car and track the row with the best
+// time; a tape longer than kMaxTapeBytes is never read. The schema version is the "replays"
+// row of the game's table record ("replays_schema" in earlier builds); a table of another
+// shape or kind is set aside and made afresh, a newer game's is read but never written.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct sqlite3;
 
 class ReplayStore {
 public:
     static constexpr int kSchemaVersion = 1;
     static constexpr int kKeep = 1000;
+    // No tape the decoder takes is longer (its payload bound plus header and checksum).
+    static constexpr std::size_t kMaxTapeBytes = (1u << 20) + 64;
 
     // Every call works on the game's store (Prefs::store()); with a store in memory only
-    // nothing is kept and nothing found. The table is made (or set aside and made again)
-    // on first use.
-    // Keeps one race; false (with a log line) when it could not be written.
+    // nothing is kept (what its file held is still found). The table is made (or set aside
+    // and made again) by the first kept race.
+    // Keeps one race (or holds it while a lock or a full disk keeps it out); false (with a
+    // log line) when it could not be written.
     static bool add(std::int64_t when, int car, const std::string& track, int lineMs, const std::vector<std::uint8_t>& tape);
     struct Best {
         int lineMs = 0;
@@ -37,7 +39,4 @@ public:
     // Makes the store know the tables as the game's own (done when this file is linked; a
     // program that opens stores without the game's code calls it).
     static void declareTables();
-    // Makes the table on this connection, setting aside one it cannot read; false when
-    // there is no usable table.
-    static bool prepare(sqlite3* db);
 };

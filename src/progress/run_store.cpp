@@ -3,137 +3,53 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <set>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "progress/sql_table.h"
 
 namespace {
 
 // Column order of "runs": the figures of one car are 8 columns from its first.
-constexpr const char* kCreateRuns =
-    "CREATE TABLE IF NOT EXISTS runs ("
-    " id INTEGER PRIMARY KEY, at INTEGER NOT NULL, car INTEGER NOT NULL, oponent_car INTEGER NOT NULL,"
-    " track TEXT NOT NULL, items TEXT NOT NULL, winner TEXT NOT NULL,"
-    " p_rt REAL, p_60 REAL, p_330 REAL, p_660 REAL, p_1000 REAL, p_et REAL, p_v660 REAL, p_trap REAL,"
-    " o_rt REAL, o_60 REAL, o_330 REAL, o_660 REAL, o_1000 REAL, o_et REAL, o_v660 REAL, o_trap REAL,"
-    " shifts TEXT NOT NULL);";
-constexpr const char* kRunsIndex = "CREATE INDEX IF NOT EXISTS runs_by_car_track ON runs (car, track)";
-constexpr const char* kCreateTotals =
-    "CREATE TABLE IF NOT EXISTS run_totals ("
-    " car INTEGER NOT NULL, track TEXT NOT NULL, races INTEGER NOT NULL, wins INTEGER NOT NULL,"
-    " PRIMARY KEY (car, track));";
-constexpr const char* kCreateMeta = "CREATE TABLE IF NOT EXISTS runs_meta (key TEXT PRIMARY KEY, value INTEGER);";
-
-struct Table {
-    const char* name;
-    const char* createSql;
-    std::set<std::string> columns;
-};
-const Table kTables[] = {
-    {"runs", kCreateRuns,
-     {"id", "at", "car", "oponent_car", "track", "items", "winner", "p_rt", "p_60", "p_330", "p_660", "p_1000", "p_et",
-      "p_v660", "p_trap", "o_rt", "o_60", "o_330", "o_660", "o_1000", "o_et", "o_v660", "o_trap", "shifts"}},
-    {"run_totals", kCreateTotals, {"car", "track", "races", "wins"}},
-    {"runs_meta", kCreateMeta, {"key", "value"}},
-};
+const TableSet kRuns{
+    "runs",
+    RunStore::kSchemaVersion,
+    {{"runs",
+      "(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, car INTEGER NOT NULL, oponent_car INTEGER NOT NULL,"
+      " track TEXT NOT NULL, items TEXT NOT NULL, winner TEXT NOT NULL,"
+      " p_rt REAL, p_60 REAL, p_330 REAL, p_660 REAL, p_1000 REAL, p_et REAL, p_v660 REAL, p_trap REAL,"
+      " o_rt REAL, o_60 REAL, o_330 REAL, o_660 REAL, o_1000 REAL, o_et REAL, o_v660 REAL, o_trap REAL,"
+      " shifts TEXT NOT NULL)",
+      {{"runs_by_car_track", "(car, track)"}}},
+     {"run_totals",
+      "(car INTEGER NOT NULL, track TEXT NOT NULL, races INTEGER NOT NULL, wins INTEGER NOT NULL,"
+      " PRIMARY KEY (car, track))",
+      {}},
+     {"runs_meta", "(key TEXT PRIMARY KEY, value INTEGER)", {}}},
+    // Before the common record the version was a row of runs_meta.
+    "SELECT value FROM runs_meta WHERE key = 'version'"};
 
 constexpr const char* kRunColumns =
     "id, at, car, oponent_car, track, items, winner, p_rt, p_60, p_330, p_660, p_1000, p_et, p_v660, p_trap,"
     " o_rt, o_60, o_330, o_660, o_1000, o_et, o_v660, o_trap, shifts";
+// What is read of the shifts: more than kMaxShifts of them ever take (a damaged or planted
+// text of millions is cut here, before it is parsed).
+constexpr const char* kShiftsRead = "substr(shifts, 1, 1024)";
 
 // A figure as stored: a number, or NULL for one not reached (anything else reads as NaN).
 constexpr const char* kNumber = "typeof(%s) IN ('real', 'integer')";
 
-// A prepared statement that finalizes itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) { ok_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &st_, nullptr) == SQLITE_OK; }
-    ~Statement() { sqlite3_finalize(st_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return ok_; }
-    sqlite3_stmt* get() const { return st_; }
-    bool row() { return ok_ && sqlite3_step(st_) == SQLITE_ROW; }
-    bool done() { return ok_ && sqlite3_step(st_) == SQLITE_DONE; }
-    void bind(int i, std::int64_t v) { sqlite3_bind_int64(st_, i, v); }
-    void bind(int i, std::string_view v) { sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
-    void bindFigure(int i, double v) {
-        if (std::isnan(v)) sqlite3_bind_null(st_, i);
-        else sqlite3_bind_double(st_, i, v);
-    }
-    double figure(int i) const {
-        const int t = sqlite3_column_type(st_, i);
-        return t == SQLITE_FLOAT || t == SQLITE_INTEGER ? sqlite3_column_double(st_, i) : NAN;
-    }
-    std::int64_t integer(int i) const { return sqlite3_column_int64(st_, i); }
-    std::string text(int i) const {
-        const auto* p = sqlite3_column_text(st_, i);
-        return p ? reinterpret_cast<const char*>(p) : "";
-    }
+// The pairs the records can hold: a car of the game on one of the three tracks.
+constexpr const char* kRealPair = "car BETWEEN 0 AND 10 AND track IN ('CITY', 'CANAL', 'TUNEL')";
 
-private:
-    sqlite3_stmt* st_ = nullptr;
-    bool ok_ = false;
-};
-
-bool exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+using sql::Statement;
+using sql::exec;
 
 std::function<void(bool, std::int64_t)>& observer() {
     static std::function<void(bool, std::int64_t)> o;
     return o;
-}
-
-enum class Schema { Ready, Newer, Failed };
-
-std::set<std::string> columnsOf(sqlite3* db, const char* table) {
-    std::set<std::string> out;
-    Statement st(db, std::string("SELECT name FROM pragma_table_info('") + table + "')");
-    while (st.row()) out.insert(st.text(0));
-    return out;
-}
-
-// Makes the tables ready for this version: creates missing ones, sets aside those of
-// another shape, and refuses tables of a newer version.
-Schema ensureSchema(sqlite3* db) {
-    static bool toldNewer = false;
-    // A newer version's tables may have another shape: they are not this version's to set aside.
-    if (columnsOf(db, "runs_meta") == kTables[2].columns) {
-        Statement version(db, "SELECT value FROM runs_meta WHERE key = 'version'");
-        if (version.row() && version.integer(0) > RunStore::kSchemaVersion) {
-            if (!toldNewer)
-                engine::Log::warning("runs: the stored runs are a newer version's (schema " +
-                                     std::to_string(version.integer(0)) + "); no run is stored or read");
-            toldNewer = true;
-            return Schema::Newer;
-        }
-    }
-    for (const Table& t : kTables) {
-        const std::set<std::string> have = columnsOf(db, t.name);
-        if (!have.empty() && have != t.columns) {
-            const std::string aside = std::string(t.name) + "_set_aside";
-            if (!exec(db, "DROP TABLE IF EXISTS " + aside) || !exec(db, "DROP INDEX IF EXISTS runs_by_car_track") ||
-                !exec(db, std::string("ALTER TABLE ") + t.name + " RENAME TO " + aside))
-                return Schema::Failed;
-            engine::Log::warning(std::string("runs: table ") + t.name + " is not of this game's shape; set aside as " +
-                                 aside + " and made afresh");
-        }
-        if (!exec(db, t.createSql)) return Schema::Failed;
-    }
-    if (!exec(db, kRunsIndex)) return Schema::Failed;
-    return exec(db, "INSERT OR IGNORE INTO runs_meta (key, value) VALUES ('version', " +
-                        std::to_string(RunStore::kSchemaVersion) + ")")
-               ? Schema::Ready
-               : Schema::Failed;
-}
-
-// Runs `work` on the store's connection once the schema is ready; false when it did not run
-// or failed (its changes then undone).
-bool withRuns(const std::function<bool(sqlite3*)>& work) {
-    engine::PrefStore* store = engine::Prefs::store();
-    if (!store) return false;
-    return store->withDatabase([&](sqlite3* db) { return ensureSchema(db) == Schema::Ready && work(db); });
 }
 
 std::string encodeShifts(const std::vector<RunShift>& shifts) {
@@ -150,7 +66,7 @@ std::string encodeShifts(const std::vector<RunShift>& shifts) {
 std::vector<RunShift> decodeShifts(const std::string& text) {
     std::vector<RunShift> out;
     std::size_t at = 0;
-    while (at < text.size()) {
+    while (at < text.size() && out.size() < static_cast<std::size_t>(RunStore::kMaxShifts)) {
         std::size_t end = text.find(';', at);
         if (end == std::string::npos) end = text.size();
         RunShift s;
@@ -179,7 +95,9 @@ void bindFigures(Statement& st, int first, const CarFigures& f) {
 }
 
 std::optional<RunRecord> readRun(sqlite3* db, const std::string& where, std::int64_t a, std::string_view b = {}) {
-    Statement st(db, std::string("SELECT ") + kRunColumns + " FROM runs WHERE " + where);
+    std::string columns = kRunColumns;
+    columns.replace(columns.rfind("shifts"), 6, kShiftsRead);
+    Statement st(db, "SELECT " + columns + " FROM runs WHERE " + where);
     st.bind(1, a);
     st.bind(2, b);  // where the query has it
     if (!st.row()) return std::nullopt;
@@ -225,25 +143,34 @@ bool prune(sqlite3* db) {
 // The tables are known to the store in every program that links this file.
 const bool kDeclared = (RunStore::declareTables(), true);
 
+// The race just finished, as this session stored it (for the store of `serial`): the result
+// screen shows it while its write is held by a lock or a full disk, or the store is memory only.
+struct LastRun {
+    std::uint64_t serial = 0;
+    bool known = false;  // this session stored a race or cleared the mark
+    std::optional<RunRecord> run;
+};
+LastRun& lastKept() {
+    static LastRun l;
+    return l;
+}
+
 }  // namespace
 
 void RunStore::declareTables() {
     (void)kDeclared;
-    // Known to the store by name, but made here on first use (ensureSchema), so a store that
-    // never saw a finished race stays as it was, and a foreign table of the same name can
-    // never make opening the store fail. A set-aside copy is known too.
-    for (const Table& t : kTables) {
-        engine::PrefStore::declareTable(t.name, "SELECT 1");
-        engine::PrefStore::declareTable(std::string(t.name) + "_set_aside", "SELECT 1");
-    }
+    kRuns.declare();
 }
 
 void RunStore::setObserver(std::function<void(bool, std::int64_t)> o) { observer() = std::move(o); }
 
 std::int64_t RunStore::store(const RunRecord& run) {
     if (observer()) observer()(false, 0);
-    std::int64_t id = 0;
-    const bool ok = withRuns([&](sqlite3* db) {
+    LastRun& last = lastKept();
+    last = {engine::Prefs::store()->serial(), true, run};
+    // The id is known only when the write is made now; a held one is made later.
+    auto id = std::make_shared<std::int64_t>(0);
+    const TableSet::Written w = kRuns.write([run, id](sqlite3* db) {
         Statement ins(db, std::string("INSERT INTO runs (") + kRunColumns +
                               ") VALUES (NULL, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
                               "?18, ?19, ?20, ?21, ?22, ?23)");
@@ -257,7 +184,7 @@ std::int64_t RunStore::store(const RunRecord& run) {
         bindFigures(ins, 15, run.oponent);
         ins.bind(23, encodeShifts(run.shifts));
         if (!ins.done()) return false;
-        id = sqlite3_last_insert_rowid(db);
+        *id = sqlite3_last_insert_rowid(db);
         Statement totals(db,
                          "INSERT INTO run_totals (car, track, races, wins) VALUES (?1, ?2, 1, ?3) "
                          "ON CONFLICT (car, track) DO UPDATE SET races = races + 1, wins = wins + excluded.wins");
@@ -265,25 +192,38 @@ std::int64_t RunStore::store(const RunRecord& run) {
         totals.bind(2, run.track);
         totals.bind(3, static_cast<std::int64_t>(run.winner == "PLAYER" ? 1 : 0));
         if (!totals.done()) return false;
-        if (!exec(db, "INSERT OR REPLACE INTO runs_meta (key, value) VALUES ('last_run', " + std::to_string(id) + ")"))
+        // One row per car and track: anything else (another program's rows) goes.
+        if (!exec(db, std::string("DELETE FROM run_totals WHERE NOT (") + kRealPair + ")")) return false;
+        if (!exec(db, "INSERT OR REPLACE INTO runs_meta (key, value) VALUES ('last_run', " + std::to_string(*id) + ")"))
             return false;
         return prune(db);
     });
-    if (!ok) {
+    if (w == TableSet::Written::Held) return 0;  // kept in memory, written when the store can
+    if (w != TableSet::Written::Done) {
         engine::Log::warning("runs: the finished race was not stored");
         return 0;
     }
-    if (observer()) observer()(true, id);
-    return id;
+    last.run->id = *id;
+    if (observer()) observer()(true, *id);
+    return *id;
 }
 
 void RunStore::clearLastRun() {
-    withRuns([](sqlite3* db) { return exec(db, "DELETE FROM runs_meta WHERE key = 'last_run'"); });
+    lastKept() = {engine::Prefs::store()->serial(), true, std::nullopt};
+    // Written only where there is a mark: a race start never makes the tables.
+    bool marked = false;
+    kRuns.read([&](sqlite3* db) {
+        Statement st(db, "SELECT 1 FROM runs_meta WHERE key = 'last_run'");
+        marked = st.row();
+        return st.ok();
+    });
+    if (marked) kRuns.write([](sqlite3* db) { return exec(db, "DELETE FROM runs_meta WHERE key = 'last_run'"); });
 }
 
 std::optional<RunRecord> RunStore::lastRun() {
+    if (const LastRun& l = lastKept(); l.known && l.serial == engine::Prefs::store()->serial()) return l.run;
     std::optional<RunRecord> out;
-    withRuns([&](sqlite3* db) {
+    kRuns.read([&](sqlite3* db) {
         Statement last(db, "SELECT value FROM runs_meta WHERE key = 'last_run'");
         if (last.row()) out = readRun(db, "id = ?1", last.integer(0));
         return true;
@@ -293,7 +233,7 @@ std::optional<RunRecord> RunStore::lastRun() {
 
 std::optional<RunRecord> RunStore::run(std::int64_t id) {
     std::optional<RunRecord> out;
-    withRuns([&](sqlite3* db) {
+    kRuns.read([&](sqlite3* db) {
         out = readRun(db, "id = ?1", id);
         return true;
     });
@@ -302,7 +242,7 @@ std::optional<RunRecord> RunStore::run(std::int64_t id) {
 
 std::optional<RunRecord> RunStore::bestRun(int car, std::string_view track) {
     std::optional<RunRecord> out;
-    withRuns([&](sqlite3* db) {
+    kRuns.read([&](sqlite3* db) {
         out = readRun(db, "car = ?1 AND track = ?2 AND " + number("p_et") + " ORDER BY p_et, id LIMIT 1", car, track);
         return true;
     });
@@ -316,15 +256,15 @@ constexpr const char* kBestsSelect =
     " (SELECT MIN(p_rt + p_et) FROM runs r WHERE r.car = t.car AND r.track = t.track AND r.id <> ?1 AND %s AND %s),"
     " (SELECT MIN(p_60) FROM runs r WHERE r.car = t.car AND r.track = t.track AND r.id <> ?1 AND %s),"
     " (SELECT MAX(p_trap) FROM runs r WHERE r.car = t.car AND r.track = t.track AND r.id <> ?1 AND %s)"
-    " FROM run_totals t";
+    " FROM run_totals t WHERE t.car BETWEEN 0 AND 10 AND t.track IN ('CITY', 'CANAL', 'TUNEL')";
 
 std::vector<RunBests> queryBests(const std::string& where, std::int64_t excluding, int car, std::string_view track) {
     std::vector<RunBests> out;
-    withRuns([&](sqlite3* db) {
+    kRuns.read([&](sqlite3* db) {
         char sql[1024];
         std::snprintf(sql, sizeof sql, kBestsSelect, number("p_et").c_str(), number("p_et").c_str(),
                       number("p_rt").c_str(), number("p_60").c_str(), number("p_trap").c_str());
-        Statement st(db, std::string(sql) + where);
+        Statement st(db, std::string(sql) + where + " LIMIT " + std::to_string(RunStore::kMaxPairs));
         st.bind(1, excluding);  // a parameter the query lacks is not bound (SQLITE_RANGE)
         st.bind(2, static_cast<std::int64_t>(car));
         st.bind(3, track);
@@ -347,7 +287,7 @@ std::vector<RunBests> queryBests(const std::string& where, std::int64_t excludin
 }  // namespace
 
 RunBests RunStore::bests(int car, std::string_view track, std::int64_t excluding) {
-    std::vector<RunBests> found = queryBests(" WHERE t.car = ?2 AND t.track = ?3", excluding, car, track);
+    std::vector<RunBests> found = queryBests(" AND t.car = ?2 AND t.track = ?3", excluding, car, track);
     if (!found.empty()) return found.front();
     RunBests none;
     none.car = car;
@@ -361,7 +301,7 @@ std::vector<RunBests> RunStore::allBests() {
 
 int RunStore::runCount() {
     int n = 0;
-    withRuns([&](sqlite3* db) {
+    kRuns.read([&](sqlite3* db) {
         Statement st(db, "SELECT COUNT(*) FROM runs");
         if (!st.row()) return false;
         n = static_cast<int>(st.integer(0));

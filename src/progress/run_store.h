@@ -1,7 +1,9 @@
 #pragma once
 // The finished races, kept in tables of their own in the preference store's SQLite file
-// (never in its key/value rows), through PrefStore::withDatabase. Nothing is cached: every
-// call reads or writes the file afresh, inside one transaction.
+// (never in its key/value rows), through progress/sql_table.h. Every store is one
+// transaction (joining an open PrefTransaction); reads make none. Only the race just finished
+// is also held in memory, so the result screen shows it while its write waits for a lock or
+// for room, or when the store is memory only.
 //
 //   RunRecord run = ...;                      // built by the race controller at the end
 //   std::int64_t id = RunStore::store(run);   // one committed transaction (0: not stored)
@@ -9,17 +11,12 @@
 //   RunBests b = RunStore::bests(car, "CITY");                        // records of one pair
 //
 // Tables: "runs" (one row per finished race), "run_totals" (races and wins per car and
-// track) and "runs_meta" (the schema version of these tables, and the race just finished for
-// the result screen). The schema version is kept in "runs_meta" because the file's own
-// user_version belongs to the preference store.
-// - A store without these tables (an older game's, or one that never saw a finished race)
-//   gets them on first use; the preference rows are never touched.
-// - A table of another shape is renamed to "<name>_set_aside" (one log line; an older
-//   set-aside copy of the same table is dropped) and made afresh.
-// - Tables written by a newer version (a higher schema version) are left as they are: runs
-//   are then not stored, said once in the log.
+// track) and "runs_meta" (the race just finished, for the result screen); their schema
+// version is the "runs" row of the game's table record. Made by the first stored race, set
+// aside when of another shape or kind, never written when a newer game's (sql_table.h).
 // - Storage is bounded: after each insert only the latest kMaxRuns runs are kept, plus every
-//   run that holds a best of its car and track.
+//   run that holds a best of its car and track; run_totals keeps one row per car of the game
+//   and track. Reads are bounded the same way (at most kMaxPairs totals, kMaxShifts shifts).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +29,8 @@ class RunStore {
 public:
     static constexpr int kSchemaVersion = 1;
     static constexpr int kMaxRuns = 1000;
+    static constexpr int kMaxShifts = 16;     // a race keeps no more upshifts (TimeSlip)
+    static constexpr int kMaxPairs = 11 * 3;  // cars times tracks
 
     // Makes the tables known to the preference store before it opens a file (done by a
     // static initialiser of this file; a program opening the store without linking it can
@@ -39,8 +38,8 @@ public:
     static void declareTables();
 
     // Stores a finished race and makes it the race just finished; prunes old runs. One
-    // transaction (joining an open PrefTransaction). Returns the row id, 0 when not stored
-    // (memory-only store, newer tables).
+    // transaction (joining an open PrefTransaction). Returns the row id; 0 when held for
+    // later (a lock, a full disk) or not stored (memory-only store, newer tables).
     static std::int64_t store(const RunRecord& run);
     // The race just finished (stored since the last clearLastRun), if any.
     static std::optional<RunRecord> lastRun();

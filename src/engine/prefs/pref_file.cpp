@@ -239,11 +239,19 @@ PrefOpen PrefFile::inspect(const std::string& path) {
     if (rc != SQLITE_OK) return fail(rc);
     const std::vector<DeclaredTable> declared = declaredTables();
     std::set<std::string> known{"prefs"}, unknown;
-    for (const DeclaredTable& t : declared) known.insert(t.name);
+    std::vector<std::string> prefixes;
+    for (const DeclaredTable& t : declared) {
+        if (!t.name.empty() && t.name.back() == '*') prefixes.push_back(t.name.substr(0, t.name.size() - 1));
+        else known.insert(t.name);
+    }
+    auto isKnown = [&](const std::string& t) {
+        return known.count(t) > 0 ||
+               std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return t.rfind(p, 0) == 0; });
+    };
     bool hasPrefs = false;
     for (const std::string& t : tables) {
         if (t == "prefs") hasPrefs = true;
-        if (!known.count(t)) unknown.insert(t);
+        if (!isKnown(t)) unknown.insert(t);
     }
     const std::string versionText = scalarText(db_, "PRAGMA user_version", rc);
     if (rc != SQLITE_OK) return fail(rc);
@@ -284,13 +292,25 @@ PrefOpen PrefFile::inspect(const std::string& path) {
         (rc = exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str())) != SQLITE_OK)
         return fail(rc);
     for (const DeclaredTable& t : declared) {
-        if (std::find(tables.begin(), tables.end(), t.name) != tables.end()) continue;
+        if ((!t.name.empty() && t.name.back() == '*') || std::find(tables.begin(), tables.end(), t.name) != tables.end()) continue;
         if ((rc = exec(t.createSql.c_str())) != SQLITE_OK) return fail(rc);
     }
     return PrefOpen::Ok;
 }
 
-int PrefFile::exec(const char* sql) { return db_ ? sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE; }
+int PrefFile::exec(const char* sql) {
+    if (!db_) return SQLITE_MISUSE;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) error_ = sqlite3_errmsg(db_);
+    return rc;
+}
+
+bool PrefFile::hasPrefsTable() {
+    int rc = SQLITE_OK;
+    return db_ && scalarText(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", rc) == "1";
+}
+
+int PrefFile::makePrefsTable() { return exec(kCreatePrefs); }
 
 bool PrefFile::loadAll(PrefValues& out, BadKeys& bad) { return db_ && readRows(db_, out, bad); }
 
@@ -377,6 +397,22 @@ bool PrefFile::readOnly(const std::string& path, PrefValues& out, BadKeys& bad, 
         return true;
     }
     return false;
+}
+
+bool PrefFile::readWith(const std::string& path, const std::function<bool(sqlite3*)>& work) {
+    const SideFiles sideFiles(path);
+    bool ok = false;
+    for (const char* how : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* ro = nullptr;
+        int rc = sqlite3_open_v2((uri(path) + how).c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        // The first read shows whether the -wal can be read (its index made) at all.
+        if (rc == SQLITE_OK) scalarText(ro, "SELECT count(*) FROM sqlite_master", rc);
+        if (rc == SQLITE_OK) ok = work(ro);
+        sqlite3_close_v2(ro);
+        if (rc == SQLITE_OK) break;
+    }
+    sideFiles.removeNew();
+    return ok;
 }
 
 // The table is read in order as far as it goes; then every key that the key index still

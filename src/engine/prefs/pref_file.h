@@ -3,6 +3,7 @@
 // writes, checkpoints, and the ways of reading a file that cannot be written (read-only, a
 // newer version's) or that is damaged (salvage). PrefStore keeps every value in memory and
 // uses this class to keep the file in step; nothing outside engine/prefs uses it.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -48,7 +49,11 @@ public:
     bool loadAll(PrefValues& out, BadKeys& bad);
     // The write of one key (value null: delete); returns the SQLite result code.
     int put(std::string_view key, const PrefValue* value);
+    // Runs SQL on the open file; on failure error() has SQLite's own message.
     int exec(const char* sql);
+    // Whether the prefs table is there (another program can drop it), and making it again.
+    bool hasPrefsTable();
+    int makePrefsTable();
     // How long a write waits for another program's lock: the usual 2 s, or not at all
     // (retries of writes held back by a lock, made while the game runs).
     void waitForLocks(bool wait);
@@ -59,6 +64,10 @@ public:
     // program, or from a newer version. Reads its -wal too: through a read-only connection,
     // or else from a scratch copy of the file and its -wal. `how` says which way worked.
     static bool readOnly(const std::string& path, PrefValues& out, BadKeys& bad, std::string& how);
+    // Runs `work` on a read-only connection to `path`, reading its -wal when it can (else the
+    // main file alone); empty side files made by reading are removed again. False when the
+    // file could not be read or `work` returned false.
+    static bool readWith(const std::string& path, const std::function<bool(sqlite3*)>& work);
     // Every value still readable from a damaged file (read from a scratch copy, so the file
     // stays byte for byte as found).
     static PrefValues salvage(const std::string& path);
@@ -74,7 +83,8 @@ private:
     std::string error_;
 };
 
-// The tables declared with PrefStore::declareTable: name and CREATE statement.
+// The tables declared with PrefStore::declareTable: name and CREATE statement. A name ending
+// in '*' stands for every table whose name starts with what comes before it.
 struct DeclaredTable {
     std::string name, createSql;
 };

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/prefs/pref_file.h"
+#include "engine/prefs/pref_store_impl.h"
 
 namespace engine {
 
@@ -43,11 +43,6 @@ std::vector<DeclaredTable>& declared() {
     return tables;
 }
 
-bool isBusy(int rc) {
-    rc &= 0xff;
-    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-}
-
 const char* kindName(fs::file_type t) {
     switch (t) {
         case fs::file_type::directory: return "a folder";
@@ -74,106 +69,9 @@ std::vector<DeclaredTable> declaredTables() {
     return declared();
 }
 
-struct PrefStore::Impl {
-    PrefFile file;
-    PrefValues values;           // every value; reads come from here
-    std::set<std::string, std::less<>> held;  // keys written in memory but not yet in the file
-    Saving saving = Saving::No;
-    bool warnedMemory = false;
-    // Recursive: a PrefTransaction holds it from its start to its commit, and the sets made
-    // under it take it again.
-    mutable std::recursive_mutex mutex;
-    int depth = 0;             // open PrefTransactions
-    bool inTransaction = false;  // the open group's BEGIN reached the file
-    unsigned group = 0;        // the open group's number, for the write observer
-    // Writes of the open group, told to the observer as done once it has committed.
-    struct Done {
-        std::string key;
-        PrefWrite::Kind kind;
-        int intValue;
-        std::string text;
-    };
-    std::vector<Done> groupWrites;
-
-    void memoryOnly(const std::string& path, const std::string& why, Saving how) {
-        if (!warnedMemory)
-            Log::warning("prefs: cannot write " + path + " (" + why + "); values are kept in memory only");
-        warnedMemory = true;
-        saving = how;
-        held.clear();
-        inTransaction = false;
-        file.close();  // an open transaction goes with it; `values` has what it wrote
-    }
-
-    // Another program holds the lock: keep `key` for later (all of the group's keys when
-    // the group could not commit).
-    void holdBack(const std::string& path, std::string_view key) {
-        if (saving == Saving::Yes)
-            Log::warning("prefs: " + path + " is locked by another program; progress is held in memory and "
-                         "written once the lock is gone");
-        saving = Saving::Held;
-        if (!key.empty()) held.emplace(key);
-        file.waitForLocks(false);
-    }
-
-    void write(const std::string& path, std::string_view key, const PrefValue* value) {
-        if (value)
-            values.insert_or_assign(std::string(key), *value);
-        else if (auto it = values.find(key); it != values.end())
-            values.erase(it);
-        if (saving == Saving::Held) {
-            held.emplace(key);
-            return;
-        }
-        if (saving != Saving::Yes) return;
-        const int rc = file.put(key, value);
-        if (rc == SQLITE_OK) return;
-        if (isBusy(rc) && !inTransaction)
-            holdBack(path, key);
-        else
-            memoryOnly(path, file.error(), Saving::No);
-    }
-
-    bool flush(const std::string& path) {
-        if (saving != Saving::Held) return saving == Saving::Yes;
-        if (depth > 0) return false;  // the open group flushes at its end
-        int rc = file.exec("BEGIN IMMEDIATE");
-        if (isBusy(rc)) return false;
-        for (const std::string& key : held) {
-            auto it = values.find(key);
-            if (rc == SQLITE_OK) rc = file.put(key, it == values.end() ? nullptr : &it->second);
-        }
-        if (rc == SQLITE_OK) rc = file.exec("COMMIT");
-        if (rc != SQLITE_OK) {
-            file.exec("ROLLBACK");
-            if (isBusy(rc)) return false;
-            memoryOnly(path, file.error(), Saving::No);
-            return false;
-        }
-        Log::info("prefs: " + path + " is free again; " + std::to_string(held.size()) + " held values written");
-        held.clear();
-        saving = Saving::Yes;
-        file.waitForLocks(true);
-        return true;
-    }
-
-    void load(const std::string& path, bool fromFile) {
-        BadKeys bad;
-        std::string how = "read-only";
-        bool ok = fromFile ? file.loadAll(values, bad) : PrefFile::readOnly(path, values, bad, how);
-        if (!ok) return;
-        if (how == "without its -wal")
-            Log::warning("prefs: " + path + " was read without its -wal; later progress in it is not seen");
-        if (!bad.empty()) {
-            std::string names;
-            for (const std::string& k : bad) names += (names.empty() ? "" : ", ") + k;
-            Log::error("prefs: " + std::to_string(bad.size()) + " stored value(s) of an unexpected type or NULL in " +
-                       path + " read as their defaults: " + names);
-        }
-    }
-};
-
 PrefStore::PrefStore(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
+    static std::atomic<std::uint64_t> stores{0};
+    serial_ = ++stores;
     if (path.empty()) return;  // memory only, by request
     Impl& m = *impl_;
 
@@ -339,8 +237,8 @@ void PrefStore::beginGroup() {
     const int rc = m.file.exec("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK)
         m.inTransaction = true;
-    else if (isBusy(rc))
-        m.holdBack(path_, {});
+    else if (isHoldCode(rc))
+        m.holdBack(path_, {}, rc);
     else
         m.memoryOnly(path_, m.file.error(), Saving::No);
 }
@@ -349,19 +247,20 @@ void PrefStore::endGroup() {
     Impl& m = *impl_;
     if (--m.depth == 0) {
         if (m.inTransaction) {
-            m.inTransaction = false;
             const int rc = m.file.exec("COMMIT");
             if (rc != SQLITE_OK) {
-                // Nothing of the group is in the file: all of it waits for the lock, or stays in memory.
-                m.file.exec("ROLLBACK");
-                if (isBusy(rc)) {
-                    m.holdBack(path_, {});
-                    for (const Impl::Done& d : m.groupWrites) m.held.insert(d.key);
+                // Nothing of the group is in the file: all of it waits for the lock or the room,
+                // or stays in memory.
+                if (isHoldCode(rc)) {
+                    m.holdGroup(path_, rc);
                 } else {
+                    m.file.exec("ROLLBACK");
                     m.memoryOnly(path_, m.file.error(), Saving::No);
                 }
             }
+            m.inTransaction = false;
         }
+        m.groupWork.clear();
         m.flush(path_);
         std::vector<Impl::Done> done = std::move(m.groupWrites);
         m.groupWrites.clear();
@@ -380,10 +279,45 @@ bool PrefStore::withDatabase(const std::function<bool(sqlite3* db)>& work) {
     if (m.saving != Saving::Yes || !m.inTransaction) return false;
     if (m.file.exec("SAVEPOINT extra_work") != SQLITE_OK) return false;
     const bool ok = work(m.file.db());
+    const int rc = ok ? SQLITE_OK : sqlite3_errcode(m.file.db());
     if (!ok) m.file.exec("ROLLBACK TO extra_work");
     m.file.exec("RELEASE extra_work");
+    if (isFullCode(rc)) m.holdGroup(path_, rc);  // the group's other writes wait for room
     return ok;
 }
+
+PrefStore::TableWrite PrefStore::writeOrHold(std::function<bool(sqlite3* db)> work) {
+    PrefTransaction group(*this);
+    Impl& m = *impl_;
+    if (m.saving == Saving::Held || m.saving == Saving::DiskFull) {
+        m.heldWork.push_back(std::move(work));
+        return TableWrite::Held;
+    }
+    if (m.saving != Saving::Yes || !m.inTransaction || m.file.exec("SAVEPOINT extra_work") != SQLITE_OK)
+        return TableWrite::Failed;
+    const bool ok = work(m.file.db());
+    const int rc = ok ? SQLITE_OK : sqlite3_errcode(m.file.db());
+    if (!ok) m.file.exec("ROLLBACK TO extra_work");
+    m.file.exec("RELEASE extra_work");
+    m.groupWork.push_back(std::move(work));  // held again if the group's commit cannot be made
+    if (ok) return TableWrite::Done;
+    if (isHoldCode(rc)) {
+        m.holdGroup(path_, rc);
+        return TableWrite::Held;
+    }
+    m.groupWork.pop_back();
+    return TableWrite::Failed;
+}
+
+bool PrefStore::readDatabase(const std::function<bool(sqlite3* db)>& work) {
+    std::lock_guard lock(impl_->mutex);
+    Impl& m = *impl_;
+    if (m.file.isOpen()) return work(m.file.db());  // inside the open group, when there is one
+    if (m.saving == Saving::ReadOnly || m.saving == Saving::NewerVersion) return PrefFile::readWith(path_, work);
+    return false;
+}
+
+std::uint64_t PrefStore::serial() const { return serial_; }
 
 std::string PrefStore::notAStoreFile(const std::string& path) {
     std::error_code ec;
@@ -403,20 +337,6 @@ PrefTransaction::PrefTransaction() : PrefTransaction(*Prefs::store()) {}
 PrefTransaction::PrefTransaction(PrefStore& store) : store_(store) { store_.beginGroup(); }
 PrefTransaction::~PrefTransaction() { store_.endGroup(); }
 
-// --- the game's store ---
-
-namespace {
-struct PrefsState {
-    std::mutex mutex;
-    std::unique_ptr<PrefStore> store;
-    std::unique_ptr<PrefStore> fallback;  // used before open / after close
-};
-PrefsState& prefs() {
-    static PrefsState s;
-    return s;
-}
-}  // namespace
-
 int PrefStore::peekInt(const std::string& path, std::string_view key, int defaultValue) {
     if (path.empty() || !notAStoreFile(path).empty()) return defaultValue;
     std::error_code ec;
@@ -429,60 +349,6 @@ int PrefStore::peekInt(const std::string& path, std::string_view key, int defaul
     if (it == values.end()) return defaultValue;
     const int* v = std::get_if<int>(&it->second);
     return v ? *v : defaultValue;
-}
-
-void Prefs::open(const std::string& path) {
-    if (path.empty()) Log::warning("prefs: no store path given; values are kept in memory only");
-    auto fresh = std::make_unique<PrefStore>(path);
-    std::lock_guard lock(prefs().mutex);
-    prefs().store = std::move(fresh);
-}
-
-void Prefs::close() {
-    std::lock_guard lock(prefs().mutex);
-    prefs().store.reset();
-    prefs().fallback.reset();
-}
-
-// Never null: without an open store, reads and writes go to a memory-only store (said once).
-PrefStore* Prefs::store() {
-    PrefsState& s = prefs();
-    std::lock_guard lock(s.mutex);
-    if (s.store) return s.store.get();
-    if (!s.fallback) {
-        Log::warning("prefs: no store is open; values are kept in memory only");
-        s.fallback = std::make_unique<PrefStore>("");
-    }
-    return s.fallback.get();
-}
-
-int Prefs::getInt(std::string_view key, int defaultValue) { return store()->getInt(key, defaultValue); }
-void Prefs::setInt(std::string_view key, int value) { store()->setInt(key, value); }
-std::string Prefs::getString(std::string_view key, std::string_view defaultValue) {
-    return store()->getString(key, defaultValue);
-}
-bool Prefs::readString(std::string_view key, std::string& out) { return store()->readString(key, out); }
-void Prefs::setString(std::string_view key, std::string_view value) { store()->setString(key, value); }
-bool Prefs::hasKey(std::string_view key) { return store()->hasKey(key); }
-void Prefs::deleteKey(std::string_view key) { store()->deleteKey(key); }
-bool Prefs::withDatabase(const std::function<bool(sqlite3* db)>& work) { return store()->withDatabase(work); }
-PrefStore::Saving Prefs::saving() { return store()->saving(); }
-
-void Prefs::flushHeld() {
-    std::lock_guard lock(prefs().mutex);
-    if (prefs().store) prefs().store->flushHeld();
-}
-
-void Prefs::checkpoint() {
-    std::lock_guard lock(prefs().mutex);
-    if (prefs().store) prefs().store->checkpoint();
-}
-
-std::string Prefs::defaultPath(const std::string& userDataFolder) {
-    if (const char* env = std::getenv("DRAGRACE_STORE"); env && *env) return env;
-    if (userDataFolder.empty()) return "progress.db";
-    fs::path p = fs::path(userDataFolder) / "progress.db";
-    return p.string();
 }
 
 }  // namespace engine

@@ -13,9 +13,12 @@
 // - A file or folder that cannot be written (read-only, not a regular file, ...) gives a
 //   store that keeps values in memory only, said once in the log; a read-only file is read
 //   together with its -wal.
-// - Another program holding the write lock for longer than 2 s: writes are held in memory and
-//   written, all at once, when the lock is gone (flushHeld, tried on every write and by the
-//   engine every 30 frames).
+// - Another program holding the write lock for longer than 2 s, or a full disk: writes (the
+//   game's own tables' too, through writeOrHold) are held in memory and written, all at once,
+//   when the lock is gone or there is room (flushHeld, tried on every write and by the engine
+//   every 30 frames). SQLite's own message is in the log line.
+// - The prefs table dropped by another program while the game runs: made again, and every
+//   value held in memory written back into it.
 // saving() tells which of these holds, for the screen.
 //
 // Grouped writes. A logical change that writes several keys (a prize of eight colours, a
@@ -37,8 +40,10 @@
 //     }                                            // committed and on disk here
 //
 // Tables of the game's own beside the preferences (same file, same transactions): declare
-// them with PrefStore::declareTable before the store is opened, so the store creates them
-// and knows them as its own; write and read them with withDatabase.
+// them with PrefStore::declareTable before the store is opened, so the store knows them as
+// its own; the game's tables go through progress/sql_table.h, which builds on writeOrHold and
+// readDatabase.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +91,7 @@ public:
     enum class Saving {
         Yes,           // every write reaches the file
         Held,          // another program holds the lock: writes wait in memory
+        DiskFull,      // the disk is full: writes wait in memory until there is room
         ReadOnly,      // the file or its folder cannot be written: memory only
         NewerVersion,  // a newer version's file, kept untouched: memory only
         No,            // no file (none given, not a regular file, a damaged one kept): memory only
@@ -106,6 +112,19 @@ public:
     // and returned true (its changes commit with the group). False, without calling `work`,
     // when the store is not writing to its file (memory only): the caller keeps its data.
     bool withDatabase(const std::function<bool(sqlite3* db)>& work);
+    // The same for a write that must not be lost to a lock or a full disk: when the file
+    // cannot take it now, `work` is kept (it must own what it writes: it may run later, once)
+    // and run, in order with the held values, in the transaction that flushes them.
+    enum class TableWrite { Done, Held, Failed };
+    TableWrite writeOrHold(std::function<bool(sqlite3* db)> work);
+    // Runs `work` to read the file, outside any write transaction (inside the open
+    // PrefTransaction, when there is one, so it sees the group's writes): on the store's own
+    // connection, or on a read-only one for a read-only or newer version's file. False when
+    // there is no file to read or `work` returned false.
+    bool readDatabase(const std::function<bool(sqlite3* db)>& work);
+    // A number of its own for each store made in this process (never reused), so a cache of
+    // what the file holds knows when it belongs to another store.
+    std::uint64_t serial() const;
 
     // A table of the game's own in the store file: `createSql` (CREATE TABLE IF NOT EXISTS
     // ...) runs when a store is opened, before anything else is written. Declare it before
@@ -135,6 +154,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string path_;
     std::string setAside_;
+    std::uint64_t serial_ = 0;
 };
 
 // One logical change: the writes made on the store while this object lives commit together
@@ -151,27 +171,7 @@ private:
     PrefStore& store_;
 };
 
-// The game's store (opened by the engine at start-up). Game code reads and writes through it.
-class Prefs {
-public:
-    static int getInt(std::string_view key, int defaultValue = 0);
-    static void setInt(std::string_view key, int value);
-    static std::string getString(std::string_view key, std::string_view defaultValue = "");
-    static bool readString(std::string_view key, std::string& out);
-    static void setString(std::string_view key, std::string_view value);
-    static bool hasKey(std::string_view key);
-    static void deleteKey(std::string_view key);
-    static bool withDatabase(const std::function<bool(sqlite3* db)>& work);
-    static PrefStore::Saving saving();
-    // The open store's flushHeld and checkpoint; nothing when no store is open.
-    static void flushHeld();
-    static void checkpoint();
-
-    static void open(const std::string& path);
-    static void close();
-    static PrefStore* store();
-    // Default location: $DRAGRACE_STORE, else the platform's per-user data folder.
-    static std::string defaultPath(const std::string& userDataFolder);
-};
-
 }  // namespace engine
+
+// The game's store, Prefs, is declared beside (most code reaches the store through it).
+#include "engine/prefs/prefs.h"

@@ -275,13 +275,13 @@ TEST_F(RunStoreTest, ForeignTablesAreSetAsideWithoutCostingAPreference) {
 TEST_F(RunStoreTest, NewerTablesAreLeftAsTheyAre) {
     open();
     RunStore::store(sampleRun());
-    sql("UPDATE runs_meta SET value = 2 WHERE key = 'version';");
+    sql("UPDATE table_versions SET version = 2 WHERE name = 'runs';");
     open();
     engine::Log::clearCaptured();
     EXPECT_EQ(RunStore::store(sampleRun()), 0);
     EXPECT_EQ(RunStore::store(sampleRun()), 0);
     EXPECT_EQ(engine::Log::countContaining("newer version"), 1);
-    sql("UPDATE runs_meta SET value = 1 WHERE key = 'version';");
+    sql("UPDATE table_versions SET version = 1 WHERE name = 'runs';");
     open();
     EXPECT_EQ(RunStore::runCount(), 1) << "nothing was written into the newer tables";
 }
