@@ -135,10 +135,8 @@ int main(int argc, char** argv) {
     // A saved race plays once the first scene is up; a refused file is one line and the game
     // goes on from that scene.
     if (!cl.replayFile.empty()) GUITekst::SetLanguage();  // the start-up screen may be skipped
-    if (!cl.replayFile.empty() && ReplaySession::playFile(cl.replayFile, "SHOWROOM")) {
+    if (!cl.replayFile.empty() && ReplaySession::playFile(cl.replayFile, "SHOWROOM"))
         Log::info("Replay: playing " + cl.replayFile);
-        engine.world().loadScene(ReplaySession::playing()->track);
-    }
 
     bool screenshots = true;
     if (!cl.screenshotDir.empty()) {

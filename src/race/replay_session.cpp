@@ -9,6 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/scene/world.h"
+#include "progress/database.h"
 #include "race/replay_notice.h"
 #include "texts/replay_texts.h"
 
@@ -127,7 +129,24 @@ ReplayRefusal ReplaySession::load(const std::string& path, ReplayTape& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return ReplayRefusal::Unreadable;
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodeReplay(bytes, out);
+    ReplayTape tape;
+    const ReplayRefusal r = decodeReplay(bytes, tape);
+    if (r != ReplayRefusal::None) return r;
+    if (tape.track != Database::CITY && tape.track != Database::KANAL && tape.track != Database::TUNEL)
+        return ReplayRefusal::Damaged;
+    out = std::move(tape);
+    return ReplayRefusal::None;
+}
+
+bool ReplaySession::start(ReplayTape tape, std::string returnScene, bool now) {
+    const std::string track = tape.track;
+    play(std::move(tape), std::move(returnScene));
+    engine::World& world = engine::world();
+    if (now ? world.loadScene(track) : world.loadSceneAsync(track)) return true;
+    endReplay();
+    engine::Log::error("Replay: not played: its track " + track + " does not load");
+    notice(ReplayTexts::refused(ReplayTexts::noTrack()));
+    return false;
 }
 
 bool ReplaySession::playFile(const std::string& path, std::string returnScene) {
@@ -138,8 +157,7 @@ bool ReplaySession::playFile(const std::string& path, std::string returnScene) {
         notice(ReplayTexts::refused(screenReason(r)));
         return false;
     }
-    play(std::move(tape), std::move(returnScene));
-    return true;
+    return start(std::move(tape), std::move(returnScene), true);
 }
 
 void ReplaySession::notice(std::string line) {

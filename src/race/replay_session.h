@@ -42,11 +42,17 @@ public:
     static std::string dataFolder();
     // Writes the file; the full path, or "" with `error` set.
     static std::string save(const ReplayTape& tape, const std::string& folder, std::string& error);
-    // Reads a replay file into `out`; anything but None is a refusal.
+    // Reads a replay file into `out`; anything but None is a refusal. A tape whose track is
+    // not one of the race tracks is refused as damaged: it could only be a made-up file, and
+    // any other scene (the result screen) would take its stored outcome for a race just run.
     static ReplayRefusal load(const std::string& path, ReplayTape& out);
-    // Loads `path` and hands it to the next race scene, or refuses it with one line in the
-    // log and on screen; true when the replay is to be played.
+    // Loads `path` and starts it at once (start()), or refuses it with one line in the log
+    // and on screen; true when the replay is to be played.
     static bool playFile(const std::string& path, std::string returnScene);
+    // Plays `tape` (play()) and loads its race scene, at once (`now`) or as the next scene.
+    // A scene that does not load drops the replay with one line in the log and on screen:
+    // left pending, it would be played by the player's next race instead of a race.
+    static bool start(ReplayTape tape, std::string returnScene, bool now);
 
     // One line shown for a few seconds over whatever screen is up (localised by the caller).
     static void notice(std::string line);

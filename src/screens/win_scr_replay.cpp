@@ -52,8 +52,7 @@ void win_scr::StartReplay() {
     if (!tape || screens::SceneLoading()) return;
     GameSounds::Beep();
     ReplaySession::keepResult({static_cast<int>(winer), ng.prizeString});
-    ReplaySession::play(*tape, "TROPHEY");
-    screens::LoadSceneOnce(tape->track);
+    ReplaySession::start(*tape, "TROPHEY", false);
 }
 
 void win_scr::SaveReplay() {

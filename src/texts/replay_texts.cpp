@@ -22,6 +22,7 @@ const char* const kOtherVersion[2] = {"made by another version of the game", "iz
 const char* const kOtherFingerprint[2] = {"recorded with other car settings", "snimljena s drugim postavkama auta"};
 const char* const kDamaged[2] = {"the file is damaged or cut short", "datoteka je ostecena ili skracena"};
 const char* const kUnreadable[2] = {"the file cannot be read", "datoteka se ne moze procitati"};
+const char* const kNoTrack[2] = {"its track cannot be loaded", "njezina staza se ne moze ucitati"};
 const char* const kAhead[2] = {"%.3f s ahead of your best", "%.3f s ispred najboljeg"};
 const char* const kBehind[2] = {"%.3f s behind your best", "%.3f s iza najboljeg"};
 const char* const kLevel[2] = {"level with your best", "izjednaceno s najboljim"};
@@ -42,6 +43,7 @@ std::string ReplayTexts::otherVersion() { return pick(kOtherVersion); }
 std::string ReplayTexts::otherFingerprint() { return pick(kOtherFingerprint); }
 std::string ReplayTexts::damaged() { return pick(kDamaged); }
 std::string ReplayTexts::unreadable() { return pick(kUnreadable); }
+std::string ReplayTexts::noTrack() { return pick(kNoTrack); }
 
 std::string ReplayTexts::versusBest(double seconds) {
     // Under half a millisecond either way reads as level: the slip shows milliseconds.

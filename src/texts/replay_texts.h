@@ -18,6 +18,7 @@ public:
     static std::string otherFingerprint();
     static std::string damaged();
     static std::string unreadable();
+    static std::string noTrack();  // a replay whose race scene does not load
     static std::string noReplay();  // REPLAY pressed with no race to replay
     // The slip's line: how far ahead of (or behind) the best run the player was at the line.
     static std::string versusBest(double seconds);

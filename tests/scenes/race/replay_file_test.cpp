@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/core/log.h"
+#include "engine/resources/resources.h"
 #include "race/replay_session.h"
 #include "race_fixture.h"
 
@@ -257,6 +258,58 @@ TEST(ReplayFile, ARefusedFileIsOneLineOnScreenAndInTheLogAndTheGameGoesOn) {
     // And the notice goes after a few seconds.
     h.runSeconds(6.0);
     EXPECT_FALSE(h.findControl(ReplaySession::noticeText()));
+    std::filesystem::remove_all(dir);
+}
+
+// A replay plays only as a race. A tape naming any other scene is refused like a damaged
+// file: before, a made-up tape naming TROPHEY opened the result screen, which took the
+// stored WINNER = PLAYER for a race just won and counted it (and its prize) at every start.
+// A race track whose scene does not load drops the replay: before, it stayed pending and the
+// player's next RACE played it instead of a race.
+TEST(ReplayFile, AReplayThatCannotStartAsARaceIsDroppedWithOneLine) {
+    racetest::registerScriptsOnce();
+    engine::testing::Harness h;
+    h.store().setString("WINNER", "PLAYER");
+    h.store().setInt("RACES_WON", 3);
+    ASSERT_TRUE(h.loadScene("SHOWROOM"));
+    const auto dir = std::filesystem::temp_directory_path() / ("replay_start_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "no-assets");
+    auto write = [&](const std::string& track) {
+        ReplayTape t = sampleTape();
+        t.track = track;
+        const std::vector<std::uint8_t> b = encodeReplay(t);
+        const auto path = (dir / (track + ".drr")).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return path;
+    };
+    for (const char* track : {"TROPHEY", "SHOWROOM", "gameover", "LADDER", "NOSUCH"}) {
+        SCOPED_TRACE(track);
+        const int errorsBefore = h.errorCount();
+        EXPECT_FALSE(ReplaySession::playFile(write(track), "SHOWROOM"));
+        EXPECT_FALSE(ReplaySession::playing());
+        EXPECT_EQ(h.errorCount(), errorsBefore + 1);
+        EXPECT_NE(h.log().back().text.find("damaged"), std::string::npos) << h.log().back().text;
+        h.runFrames(5);
+        EXPECT_EQ(h.world().activeSceneName(), "SHOWROOM");
+        EXPECT_EQ(h.store().getInt("RACES_WON", 0), 3) << "no win counted without a race";
+    }
+
+    // CANAL's scene cannot be found (the assets are looked for in an empty folder meanwhile).
+    const std::string canal = write("CANAL");
+    const auto roots = engine::Resources::roots();
+    engine::Resources::setRoots({(dir / "no-assets").string()});
+    const bool started = ReplaySession::playFile(canal, "SHOWROOM");
+    engine::Resources::setRoots(roots);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(ReplaySession::playing()) << "dropped, not left for the next race";
+    EXPECT_EQ(engine::Log::countContaining("Replay: not played: its track CANAL does not load"), 1);
+    EXPECT_NE(ReplaySession::noticeText().find("cannot be loaded"), std::string::npos) << ReplaySession::noticeText();
+    // The player's next race is a race.
+    ASSERT_TRUE(h.loadScene("CANAL"));
+    h.runFrames(3);
+    const MyPlayer* player = h.world().findScript<MyPlayer>();
+    ASSERT_TRUE(player);
+    EXPECT_FALSE(player->replaying());
     std::filesystem::remove_all(dir);
 }
 
