@@ -26,6 +26,7 @@
 #include "engine/render/gles3/gles3_renderer.h"
 #include "engine/resources/resources.h"
 #include "game_scripts.h"
+#include "online/online_service.h"
 #include "progress/view_settings.h"
 #include "race/replay_session.h"
 #include "texts/gui_tekst.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
     config.seed = cl.seed;
     Engine engine(std::move(platform), std::move(renderer), std::move(audio), config);
     if (engine.world().activeSceneName() != cl.scene) Log::error("Start: the scene " + cl.scene + " did not load");
+    // With an online service the desktop's leaderboard display is the service's board.
+    online::Service::start(online::Service::chooseServer(cl.online, std::getenv("DRAGRACE_ONLINE")));
+    if (online::Service::enabled()) Application::setLeaderboardScene("ONLINE_BOARD");
     // A saved race plays once the first scene is up; a refused file is one line and the game
     // goes on from that scene.
     if (!cl.replayFile.empty()) GUITekst::SetLanguage();  // the start-up screen may be skipped
@@ -180,6 +184,7 @@ int main(int argc, char** argv) {
             if (e.renderer().screenshot(path)) Log::info("Screenshot: " + path);
         }
         if (probe) probe->update(e.frames(), scene, world.loadInProgress(), Gui::lastRepaint());
+        online::Service::pump();
     };
 
     FrameLoopOptions loop;
@@ -189,6 +194,7 @@ int main(int argc, char** argv) {
         if (sdl && sdl->takeContextLoss() && gles) gles->contextLost();
     };
     runFrameLoop(engine, loop, cl.report ? &report : nullptr);
+    online::Service::stop();
 
     if (cl.report) {
         std::printf("dragrace report (%dx%d)\n", engine.platform().screenWidth(), engine.platform().screenHeight());

@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
 #include "progress/ghost_setting.h"
+#include "online/online_service.h"
 #include "progress/replay_store.h"
 #include "race/replay_ghost.h"
 #include "race/my_player.h"
@@ -58,7 +59,9 @@ void MyPlayer::keepFinishedRace() {
     ReplaySession::keepVersusBest(versusBest());
     // A race seen past the line always has its GO; one that never got one is not kept.
     if (lineSeconds_ < 0.0) return;
-    ReplayStore::add(t.when, t.player.carID, t.track, static_cast<int>(std::lround(lineSeconds_ * 1000.0)), encodeReplay(t));
+    const std::vector<std::uint8_t> bytes = encodeReplay(t);
+    ReplayStore::add(t.when, t.player.carID, t.track, static_cast<int>(std::lround(lineSeconds_ * 1000.0)), bytes);
+    online::Service::raceFinished(t.player.carID, t.track, bytes);
 }
 
 void MyPlayer::startGhost() {

@@ -9,9 +9,12 @@
 #include "progress/run_store.h"
 #include "progress/slip_format.h"
 #include "gui/my_gui.h"
+#include "online/online_service.h"
+#include "screens/online_records.h"
 #include "screens/screen_common.h"
 #include "texts/car_info_texts.h"
 #include "texts/gui_tekst.h"
+#include "texts/online_texts.h"
 #include "texts/slip_texts.h"
 
 namespace {
@@ -36,10 +39,12 @@ void RecordsScreen::start() {
         rows_.push_back({CarInfoTekst::carName(b.car), b.track, slipFormat::time(b.et), slipFormat::time(b.total),
                          slipFormat::time(b.et60), slipFormat::speedFigure(b.trapKmh, kmh), std::to_string(b.races),
                          std::to_string(b.wins)});
+        if (auto world = screens::OnlineRecordsRow(b.car, b.track)) rows_.push_back(*world);
     }
     title_ = T::get(T::Records);
     empty_ = T::get(T::NoRaces);
     back_ = GUITekst::back();
+    rivals_ = OnlineTexts::get(OnlineTexts::Rivals);
 }
 
 void RecordsScreen::update() {
@@ -89,4 +94,10 @@ void RecordsScreen::onGUI() {
     engine::Style& back = skin_->custom(4);
     screens::SetFontSize(back, 0.05f, W);
     if (MyGUI::Button(0.0f, H - 0.09f * W, 0.3f * W, 0.09f * W, back_, back)) Back();
+    // RIVALS in the bottom-right corner when an online service is configured.
+    if (online::Service::enabled() && MyGUI::Button(0.7f * W, H - 0.09f * W, 0.3f * W, 0.09f * W, rivals_, back) &&
+        !screens::SceneLoading()) {
+        GameSounds::Beep();
+        screens::LoadSceneOnce("ONLINE_RIVALS");
+    }
 }

@@ -32,6 +32,6 @@ private:
     std::shared_ptr<engine::Skin> skin_;
     engine::Vec2 scroll_{0.0f};
     std::vector<Row> rows_;
-    std::string title_, empty_, back_;
+    std::string title_, empty_, back_, rivals_;
     engine::Style cell_, heading_;
 };

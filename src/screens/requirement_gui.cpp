@@ -1,5 +1,6 @@
 #include "screens/requirement_gui.h"
 
+#include "online/online_service.h"
 #include "texts/gui_tekst.h"
 #include "gui/my_gui.h"
 #include "screens/screen_common.h"
@@ -7,7 +8,8 @@
 void RequirementGUI::start() {
     GUITekst::SetLanguage();
     skin = screens::LoadSkin(kSkinPath);
-    screens::LoadSceneOnce("SHOWROOM");
+    // The name for the world board is asked once, when the online service is first used.
+    screens::LoadSceneOnce(online::Service::needsName() ? "ONLINE_NAME" : "SHOWROOM");
 }
 
 void RequirementGUI::onGUI() {

@@ -7,6 +7,9 @@
 #include "screens/game_over.h"
 #include "screens/ldrbrd.h"
 #include "screens/main_script.h"
+#include "screens/online_board_screen.h"
+#include "screens/online_name_screen.h"
+#include "screens/online_rivals_screen.h"
 #include "screens/pos_scr.h"
 #include "screens/records_screen.h"
 #include "screens/requirement_gui.h"
@@ -29,6 +32,9 @@ void registerScreenScripts() {
     add<GameOver>("GameOver");
     add<ldrbrd>("ldrbrd");
     add<RecordsScreen>("RecordsScreen");
+    add<OnlineNameScreen>("OnlineNameScreen");
+    add<OnlineBoardScreen>("OnlineBoardScreen");
+    add<OnlineRivalsScreen>("OnlineRivalsScreen");
     // On the desktop the platform's leaderboard display is the game's own rival ladder.
     engine::Application::setLeaderboardScene("LADDER");
 }

@@ -121,5 +121,6 @@ void win_scr::onGUI() {
                             showroom_, style))
         ExitToShowroom();
     slip.draw(scrw, scrh);
+    online.draw(scrw, scrh, style);
     GUIReplay();
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/script.h"
 #include "progress/database.h"
 #include "progress/prizes.h"
+#include "screens/online_result_line.h"
 #include "screens/slip_panel.h"
 
 namespace engine {
@@ -30,6 +31,8 @@ public:
     float scrh = 100.0f;
     // The time slip of the race just finished (none for a race left before the line).
     screens::SlipPanel slip;
+    // The online service's word on this race (nothing without a service).
+    screens::OnlineResultLine online;
 
     void start() override;
     void update() override;

@@ -38,8 +38,9 @@ public:
     // A careful bot shifts up at the top of the perfect band, never pauses, quits, jumps the
     // start, shifts down, browses or visits the garage, and takes the next race from the
     // result screen: it plays to win.
-    GameBot(engine::testing::Harness& h, std::uint32_t seed, bool careful = false)
-        : h_(h), rng_(seed), careful_(careful) {}
+    // `carefulShiftRpm` is where a careful bot shifts up.
+    GameBot(engine::testing::Harness& h, std::uint32_t seed, bool careful = false, float carefulShiftRpm = 8050.0f)
+        : h_(h), rng_(seed), careful_(careful), carefulShiftRpm_(carefulShiftRpm) {}
 
     // Runs frames, acting on whatever screen is up, until `races` more races have reached the
     // result screen or `maxGameSeconds` of game time pass; false in the second case.
@@ -62,7 +63,7 @@ public:
 private:
     static bool isTrack(const std::string& s) { return s == "CITY" || s == "CANAL" || s == "TUNEL"; }
     bool chance(double p) { return !careful_ && std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < p; }
-    float shiftPoint() { return careful_ ? 8050.0f : std::uniform_real_distribution<float>(6000.0f, 8400.0f)(rng_); }
+    float shiftPoint() { return careful_ ? carefulShiftRpm_ : std::uniform_real_distribution<float>(6000.0f, 8400.0f)(rng_); }
 
     // One decision, running at least one frame.
     void frame() {
@@ -247,6 +248,7 @@ private:
     engine::testing::Harness& h_;
     std::mt19937 rng_;
     bool careful_ = false;
+    float carefulShiftRpm_ = 8050.0f;
     bool trace_ = std::getenv("DRAGRACE_BOT_TRACE") != nullptr;  // scene changes to stderr
     std::string scene_;
     int framesInScene_ = 0;

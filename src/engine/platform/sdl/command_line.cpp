@@ -32,6 +32,8 @@ std::string usageText() {
            "  --no-pacing            do not wait between frames\n"
            "  --report               print frame-time figures on exit\n"
            "  --replay FILE          play a saved race (from the result screen's SAVE or F5)\n"
+           "  --online URL           send races to the online service at URL (remembered; \"off\"\n"
+           "                         forgets it); DRAGRACE_ONLINE does the same when no flag\n"
            "\n"
            "controls (mouse or touch work everywhere as well):\n"
            "  arrows, Tab / Shift+Tab  move the focus between the buttons; Enter or Space presses\n"
@@ -60,6 +62,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.help = true;
         } else if (a == "--replay") {
             if (!value(out.replayFile)) return false;
+        } else if (a == "--online") {
+            if (!value(out.online)) return false;
         } else if (a == "--store") {
             if (!value(out.store)) return false;
             if (const std::string what = PrefStore::notAStoreFile(out.store); !what.empty()) {

@@ -21,6 +21,7 @@ struct CommandLine {
     bool noPacing = false;      // --no-pacing: frames as fast as they come
     bool report = false;        // --report: frame-time figures on exit
     std::string replayFile;     // --replay FILE: play a saved race, then the showroom
+    std::string online;         // --online URL: the online service (wins over DRAGRACE_ONLINE)
     std::vector<std::string> warnings;  // bad values, said in the log; defaults kept
 };
 
