@@ -1,15 +1,15 @@
 #include "names.h"
 
-#include <stb/stb_truetype.h>
+#include "engine/resources/font_face.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 struct NameRules::Font {
-    std::vector<unsigned char> bytes;
-    stbtt_fontinfo info{};
+    std::shared_ptr<const engine::FontFace> face;
+    // The glyph drawn for a code point the font lacks.
+    int missing = 0;
+    bool draws(char32_t c) const { return c == 0xFFFD || face->glyphFor(c) != missing; }
 };
 
 namespace {
@@ -81,13 +81,12 @@ char32_t fold(char32_t c) {
 
 NameRules::NameRules(const std::vector<std::string>& fontFiles) {
     for (const std::string& path : fontFiles) {
-        std::ifstream in(path, std::ios::binary);
-        auto* f = new Font;
-        f->bytes.assign(std::istreambuf_iterator<char>(in), {});
-        if (f->bytes.empty() || !stbtt_InitFont(&f->info, f->bytes.data(), stbtt_GetFontOffsetForIndex(f->bytes.data(), 0))) {
+        auto* f = new Font{engine::FontFace::open(path)};
+        if (!f->face->usable()) {
             delete f;
             throw std::runtime_error("cannot read the font " + path);
         }
+        f->missing = f->face->glyphFor(0xFFFD);
         fonts_.push_back(f);
     }
 }
@@ -122,7 +121,7 @@ NameRules::Checked NameRules::check(const std::string& raw) const {
         }
         if (c != ' ')
             for (const Font* f : fonts_)
-                if (stbtt_FindGlyphIndex(&f->info, static_cast<int>(c)) == 0) {
+                if (!f->draws(c)) {
                     out.error = "the game's font cannot draw a character of the name";
                     return out;
                 }

@@ -8,8 +8,9 @@
 
 class NameRules {
 public:
-    // Reads the font files; every one must have a glyph for a character (regular and bold
-    // are both drawn). Throws std::runtime_error when a file cannot be read.
+    // Reads the font files through the game's own font reader; every one must have a glyph
+    // for a character (regular and bold are both drawn). Throws std::runtime_error when a
+    // file cannot be read.
     explicit NameRules(const std::vector<std::string>& fontFiles);
     ~NameRules();
 

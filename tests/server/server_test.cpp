@@ -234,6 +234,98 @@ TEST_P(Service, TamperedTapesAreRefusedOrTimedAnew) {
     for (const json& e : board["runs"]) EXPECT_NE(e["et_ms"], win.etMs);
 }
 
+TEST_P(Service, TwoServersOnOneDatabaseShowTheSameBoard) {
+    const std::string db = freshDb();
+    ServerProcess one(db, {"--workers", "2"}), two(db, {"--workers", "2"});
+    ASSERT_TRUE(one.up()) << one.errors();
+    ASSERT_TRUE(two.up()) << two.errors();
+    auto c1 = one.client(), c2 = two.client();
+    const auto& runs = liveRuns();
+    // Players made on either server, runs sent to both, each server's answer for the other's player.
+    const Player a = addPlayer(*c1, "Ivo"), b = addPlayer(*c2, "Eva");
+    const auto taken = c2->Post("/v1/players", R"({"name": " IVO "})", "application/json");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->status, 409) << "a name taken on the other server, in other letters";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(submit(i % 2 ? *c1 : *c2, a, laterExit(runs[i].tape, 7)).status, 201);
+        EXPECT_EQ(submit(i % 2 ? *c2 : *c1, b, laterExit(runs[i].tape, 8)).status, 201);
+    }
+    EXPECT_EQ(submit(*c2, a, laterExit(runs[0].tape, 7)).body["reason"], "duplicate") << "sent to the other server before";
+    for (const char* q : {"/v1/leaderboard", "/v1/leaderboard?track=CITY", "/v1/leaderboard?car=0&track=CITY"}) {
+        const json j1 = getJson(*c1, q), j2 = getJson(*c2, q);
+        ASSERT_TRUE(j1.contains("runs")) << q;
+        EXPECT_FALSE(j1["runs"].empty()) << q;
+        EXPECT_EQ(j1, j2) << q;
+    }
+}
+
+// Killed with submissions in flight: after a restart every run answered 201 is on the board
+// once, and a run whose answer was lost is either stored (its resubmission is a duplicate
+// naming it) or not stored at all (its resubmission is timed).
+TEST_P(Service, AKilledServerKeepsEveryRunItAnswered) {
+    const std::string db = freshDb();
+    constexpr int kRuns = 100;
+    std::vector<Player> players;
+    std::vector<std::vector<std::uint8_t>> tapes;
+    std::mutex m;
+    std::map<int, std::int64_t> answered;  // tape index -> run id
+    {
+        ServerProcess s(db, {"--workers", "4", "--rate-posts", "0", "--rate-runs", "0"});
+        ASSERT_TRUE(s.up()) << s.errors();
+        auto c = s.client();
+        for (int i = 0; i < kRuns; ++i) {
+            players.push_back(addPlayer(*c, "k" + std::to_string(i)));
+            tapes.push_back(laterExit(liveRuns()[static_cast<std::size_t>(i) % 3].tape, 10 + i));
+        }
+        std::atomic<int> next{0};
+        std::vector<std::thread> senders;
+        for (int k = 0; k < 25; ++k)
+            senders.emplace_back([&] {
+                auto cc = s.client();
+                for (int i; (i = next++) < kRuns;) {
+                    const Answer a = submit(*cc, players[static_cast<std::size_t>(i)], tapes[static_cast<std::size_t>(i)]);
+                    if (a.status == 201) {
+                        std::lock_guard lock(m);
+                        answered[i] = a.body["run_id"].get<std::int64_t>();
+                    }
+                }
+            });
+        // Kill once some answers came back and others are still being raced.
+        for (int i = 0; i < 2000; ++i) {
+            {
+                std::lock_guard lock(m);
+                if (answered.size() >= kRuns / 4) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        s.kill(SIGKILL);
+        for (auto& t : senders) t.join();
+    }
+    ASSERT_GE(answered.size(), static_cast<std::size_t>(kRuns / 4));
+    ASSERT_LT(answered.size(), static_cast<std::size_t>(kRuns)) << "the kill came after every answer";
+
+    ServerProcess again(db, {"--workers", "4", "--rate-posts", "0", "--rate-runs", "0"});
+    ASSERT_TRUE(again.up()) << again.errors();
+    auto c = again.client();
+    const json board = getJson(*c, "/v1/leaderboard?limit=1000");
+    std::map<std::int64_t, int> onBoard;
+    for (const json& e : board["runs"]) ++onBoard[e["run_id"].get<std::int64_t>()];
+    for (const auto& [i, id] : answered) EXPECT_EQ(onBoard[id], 1) << "run " << id << " answered 201";
+    for (const auto& [id, n] : onBoard) EXPECT_EQ(n, 1);
+    // The unanswered ones sent again, as the game's outbox does.
+    for (int i = 0; i < kRuns; ++i) {
+        if (answered.count(i)) continue;
+        const Answer a = submit(*c, players[static_cast<std::size_t>(i)], tapes[static_cast<std::size_t>(i)]);
+        if (a.status == 422) {
+            EXPECT_EQ(a.body["reason"], "duplicate");
+            EXPECT_EQ(onBoard.count(a.body["run_id"].get<std::int64_t>()), 1u) << "stored but not on the board";
+        } else {
+            EXPECT_EQ(a.status, 201) << a.body.dump();
+        }
+    }
+    EXPECT_EQ(getJson(*c, "/v1/leaderboard?limit=1000")["runs"].size(), static_cast<std::size_t>(kRuns));
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, Service, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
