@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -33,7 +34,11 @@ public:
             const auto r = c->Get("/healthz");
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             if (!r || r->status != 200) ++failures_;
-            worst_ = std::max(worst_.load(), ms);
+            if (ms > worst_) {
+                worst_ = ms;
+                std::lock_guard lock(m_);
+                worstPhase_ = phase_;
+            }
             ++asked_;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -44,6 +49,15 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     double worstMs() const { return worst_; }
+    // What the test was doing, for the report of the slowest answer.
+    void phase(std::string p) {
+        std::lock_guard lock(m_);
+        phase_ = std::move(p);
+    }
+    std::string worstPhase() {
+        std::lock_guard lock(m_);
+        return worstPhase_;
+    }
     int failures() const { return failures_; }
     int asked() const { return asked_; }
 
@@ -51,6 +65,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<double> worst_{0.0};
     std::atomic<int> failures_{0}, asked_{0};
+    std::mutex m_;
+    std::string phase_ = "start", worstPhase_;
     std::thread thread_;
 };
 
@@ -95,6 +111,7 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
         EXPECT_TRUE(json::parse(r->body, nullptr, false).contains("reason")) << what << ": " << r->body;
     };
 
+    health.phase("random bodies");
     // 1000 random bodies: to the players, to the runs (raw, and behind a real tape's header).
     const std::vector<std::uint8_t>& real = liveRuns()[0].bytes;
     for (int i = 0; i < 1000; ++i) {
@@ -111,6 +128,7 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
             case 3: expect4xx(c->Post("/v1/players", json{{"name", std::string(1, '\x01') + b.substr(0, 4)}}.dump(-1, ' ', false, json::error_handler_t::replace), "application/json"), "name");
         }
     }
+    health.phase("resealed tapes");
     // Tapes resealed with a valid checksum after random changes: timed or refused, never a 5xx.
     for (int i = 0; i < 60; ++i) {
         ReplayTape t = liveRuns()[static_cast<std::size_t>(i) % 3].tape;
@@ -127,6 +145,7 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
         EXPECT_TRUE(r->status == 201 || r->status == 422) << r->status << " " << r->body;
     }
 
+    health.phase("oversized");
     // Oversized bodies and headers.
     expect4xx(c->Post("/v1/runs", auth, bytes(4097), "application/octet-stream"), "4097 bytes");
     expect4xx(c->Post("/v1/runs", auth, bytes(1 << 20), "application/octet-stream"), "1 MiB");
@@ -138,6 +157,7 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
         }
     }
 
+    health.phase("bad tokens");
     // Bad tokens.
     const std::string hex64(64, 'a');
     for (const std::string& h : {std::string(), std::string("Bearer"), std::string("Bearer "), "Bearer " + hex64,
@@ -152,6 +172,7 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
         }
     }
 
+    health.phase("names");
     // Names: control and invisible characters, too long, empty, bad UTF-8, undrawable.
     for (const std::string& n : {std::string("a\x01") + "b", std::string("tab\tname"), std::string("new\nline"),
                                  std::string("del\x7f"), std::string("zero\u200bwidth"), std::string("rtl\u202e"),
@@ -172,6 +193,7 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
     ASSERT_TRUE(same);
     EXPECT_EQ(same->status, 409) << "unique regardless of case";
 
+    health.phase("slow connections");
     // Slow connections: 40 clients dribbling a request one byte at a time.
     std::vector<int> slow;
     for (int i = 0; i < 40; ++i)
@@ -198,6 +220,7 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
     close(silent);
     for (int fd : slow) close(fd);
 
+    health.phase("after");
     // And the store is whole: the players made are there, the SQL name as written.
     const auto board = c->Get("/v1/leaderboard");
     ASSERT_TRUE(board);
@@ -207,7 +230,7 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
     health.finish();
     EXPECT_EQ(health.failures(), 0);
     EXPECT_GT(health.asked(), 50);
-    EXPECT_LT(health.worstMs(), 100.0) << "the slowest /healthz answer";
+    EXPECT_LT(health.worstMs(), 100.0) << "the slowest /healthz answer, while " << health.worstPhase();
     const std::string log = s.log();
     EXPECT_EQ(log.find(good), std::string::npos) << "a token in the request log";
     std::filesystem::remove_all(dir);

@@ -84,6 +84,7 @@ std::unique_ptr<httplib::Client> ServerProcess::client(int timeoutSeconds) const
     auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
     c->set_read_timeout(timeoutSeconds, 0);
     c->set_connection_timeout(5, 0);
+    c->set_tcp_nodelay(true);
     return c;
 }
 
