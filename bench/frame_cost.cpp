@@ -10,7 +10,12 @@
 // (those that pass the depth test) gives the overdraw, in screens' worth of pixels.
 //
 //   LP_NUM_THREADS=2 bench_frame_cost [--rounds 5] [--frames 100] [--breakdown] [--pictures DIR] [--msaa N] [--fxaa]
-//                                     [--whole-puffs]
+//                                     [--whole-puffs] [--detail HIGH|LOW|AUTO] [--whole-race]
+// (--detail: the race drawn at that detail level; AUTO lets the game's chooser pick it during
+// the countdown, from a fresh store. --whole-race: a whole race driven the same way every
+// time (launch at GO, a shift at 7 800 rpm) from its loading to the result screen, with
+// `--frames` reference frames after every 200 race frames; the race's worst frame after its
+// load and the level AUTO chose are printed too.)
 // (--whole-puffs: the race's particles drawn whole at full resolution, as before their cuts.
 // --pictures DIR: the last race frame as race.png, the same frame with every particle drawn
 // whole as race-whole-puffs.png, and reference.png; tools/picdiff's picture_diff compares them.)
@@ -40,6 +45,7 @@
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
 #include "engine/resources/texture.h"
+#include "detail_control.h"
 #include "game_scripts.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include "race/my_player.h"
@@ -198,12 +204,83 @@ void print(const char* name, const Figures& f) {
                 f.fps(), f.median(), f.at(0.99), f.worst());
 }
 
+// A whole race from its loading to the result screen, driven the same way every time, with
+// `refFrames` reference frames after every 200 race frames; `rounds` races.
+int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gles3Renderer& renderer,
+                 DetailControl& control, int rounds, int refFrames, const std::string& detail) {
+    Figures race, ref, firstSeconds;
+    double worstAfterLoad = 0;
+    int chosen = -1;
+    bool changedInRun = false;
+    auto last = Clock::now();
+    auto presented = [&](Figures& f) {
+        platform.present();
+        const auto now = Clock::now();
+        f.ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        return f.ms.back();
+    };
+    std::unique_ptr<Reference> reference;
+    for (int round = 0; round < rounds; ++round) {
+        engine::World& world = game.world();
+        if (!world.loadScene("CITY")) {
+            std::fprintf(stderr, "frame_cost: CITY did not load\n");
+            return 1;
+        }
+        if (!reference) reference = std::make_unique<Reference>(world);
+        last = Clock::now();
+        long frame = 0, lastShift = -1000;
+        int stepAtGo = -1;
+        double sceneMs = 0;
+        while (world.activeSceneName() == "CITY" && frame < 6000) {
+            MyPlayer* p = world.findScript<MyPlayer>();
+            if (p && p->autoCR && p->playerGUI == PlayerGUI::controls) {
+                WholeCar& car = *p->autoCR;
+                const bool launch = car.getGear() == 0 && p->racestarted;
+                const bool change = car.getGear() >= 1 && car.getGear() < 7 && car.RPM >= 7800.0f && frame - lastShift > 15;
+                if (launch || change) {
+                    lastShift = frame;
+                    p->ShiftUpPressed();
+                }
+            }
+            if (p && p->racestarted && stepAtGo < 0) stepAtGo = control.step();
+            if (stepAtGo >= 0 && control.step() != stepAtGo) changedInRun = true;
+            game.runFrame(1.0 / 60.0);
+            const double ms = presented(race);
+            control.frame(game, ms);
+            worstAfterLoad = std::max(worstAfterLoad, ms);
+            if (sceneMs < 2000.0) firstSeconds.ms.push_back(ms);
+            sceneMs += ms;
+            if (++frame % 200 == 0) {
+                for (int i = 0; i < refFrames; ++i) {
+                    reference->draw(renderer);
+                    presented(ref);
+                }
+                last = Clock::now();
+            }
+        }
+        chosen = stepAtGo;
+    }
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("frame cost of whole races, %dx%d, LP_NUM_THREADS=%s, %d races, %d reference frames every 200 race "
+                "frames, detail %s%s%s\n",
+                kWidth, kHeight, threads ? threads : "default", rounds, refFrames, detail.c_str(),
+                detail != "AUTO" ? "" : chosen == 0 ? " (chose HIGH by GO)" : " (chose LOW by GO)",
+                changedInRun ? ", CHANGED DURING A RUN" : "");
+    print("race", race);
+    print("reference", ref);
+    print("first 2 s", firstSeconds);
+    std::printf("  ratio race/reference (frames per second): %.3f\n", race.fps() / ref.fps());
+    std::printf("  worst frame of the race scene after its load: %.2f ms\n", worstAfterLoad);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 100, msaa = 0;
-    bool breakdown = false, fxaa = false, wholePuffs = false;
-    std::string pictures;
+    bool breakdown = false, fxaa = false, wholePuffs = false, wholeRace = false;
+    std::string pictures, detail = "HIGH";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
@@ -213,6 +290,12 @@ int main(int argc, char** argv) {
         else if (a == "--msaa" && i + 1 < argc) msaa = std::atoi(argv[++i]);
         else if (a == "--fxaa") fxaa = true;
         else if (a == "--whole-puffs") wholePuffs = true;
+        else if (a == "--whole-race") wholeRace = true;
+        else if (a == "--detail" && i + 1 < argc) detail = argv[++i];
+    }
+    if (detail != "HIGH" && detail != "LOW" && detail != "AUTO") {
+        std::fprintf(stderr, "frame_cost: --detail HIGH, LOW or AUTO\n");
+        return 2;
     }
     registerGameScripts();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -235,6 +318,11 @@ int main(int argc, char** argv) {
     config.firstScene = "CITY";
     config.seed = 3;
     engine::Engine game(std::move(p), std::move(r), engine::makeNullAudioBackend(), config);
+    // The detail level: fixed, or chosen by the game's own control (fed the race frames' times).
+    DetailSetting::Set(detail == "AUTO" ? DetailSetting::AUTO : detail == "LOW" ? DetailSetting::LOW : DetailSetting::HIGH);
+    DetailControl control(*renderer);
+    control.frame(game, 0.0);
+    if (wholeRace) return wholeRaceRun(game, *platform, *renderer, control, rounds, frames, detail);
 
     // Past the loading and the start of the scene's scripts, as the game's frames 1-100.
     for (int i = 0; i < 100; ++i) {
@@ -256,6 +344,7 @@ int main(int argc, char** argv) {
             game.runFrame(1.0 / 60.0);
             raceStats = renderer->stats();
             presented(race);
+            control.frame(game, race.ms.back());
         }
         if (fxaa) {
             renderer->setEdgeFilter(true);
@@ -271,10 +360,11 @@ int main(int argc, char** argv) {
         }
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("frame cost, %dx%d, LP_NUM_THREADS=%s, %d rounds of %d frames each, smooth edges: %s%s\n", kWidth,
-                kHeight, threads ? threads : "default", rounds, frames,
+    std::printf("frame cost, %dx%d, LP_NUM_THREADS=%s, %d rounds of %d frames each, smooth edges: %s%s, detail %s%s\n",
+                kWidth, kHeight, threads ? threads : "default", rounds, frames,
                 fxaa ? "none, then the edge filter" : msaa > 0 ? (std::to_string(msaa) + "x MSAA").c_str() : "none",
-                wholePuffs ? ", particles drawn whole" : "");
+                wholePuffs ? ", particles drawn whole" : "", detail.c_str(),
+                detail == "AUTO" ? (control.step() == 0 ? " (chose HIGH)" : " (chose LOW)") : "");
     print("race", race);
     if (fxaa) print("filtered", filtered);
     print("reference", ref);
@@ -291,6 +381,13 @@ int main(int argc, char** argv) {
         renderer->screenshot(pictures + "/race-whole-puffs.png");
         platform->present();
         renderer->setParticleShortcuts(!wholePuffs);
+        // The same frame at the other detail level, for the two side by side.
+        const engine::DetailLevel level = renderer->detail();
+        renderer->setDetail(level == engine::DetailLevel::High ? engine::DetailLevel::Low : engine::DetailLevel::High);
+        renderer->renderFrame(game.world(), engine::Gui::lastRepaint(), kWidth, kHeight);
+        renderer->screenshot(pictures + (level == engine::DetailLevel::High ? "/race-low.png" : "/race-high.png"));
+        platform->present();
+        renderer->setDetail(level);
         if (fxaa) {
             renderer->setEdgeFilter(true);
             game.runFrame(1.0 / 60.0);

@@ -25,6 +25,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/render/gles3/gles3_renderer.h"
 #include "engine/resources/resources.h"
+#include "detail_control.h"
 #include "game_scripts.h"
 #include "online/online_service.h"
 #include "progress/view_settings.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     int sceneFrames = 0, screenshotCount = 0, f12Count = 0;
     double coldStart = -1;
     FrameReport report;
+    std::unique_ptr<DetailControl> detail = gles ? std::make_unique<DetailControl>(engine.renderer()) : nullptr;
 
     engine.afterFrame = [&](Engine& e) {
         World& world = e.world();
@@ -165,6 +167,7 @@ int main(int argc, char** argv) {
         }
         ++sceneFrames;
         if (sdl) sdl->setTitle(GUITekst::brindoracing());
+        if (detail) detail->afterFrame(e);
         // The first complete frame of a scene: its scripts have run and drawn one repaint pass.
         if (sceneFrames == 2) {
             if (!cl.screenshotDir.empty() && screenshots && gles) {

@@ -6,8 +6,10 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
+#include "progress/detail_setting.h"
 #include "progress/ghost_setting.h"
 #include "progress/view_settings.h"
+#include "texts/detail_texts.h"
 #include "texts/gui_tekst.h"
 #include "texts/replay_texts.h"
 #include "texts/input_texts.h"
@@ -34,6 +36,7 @@ void POS_SCR::start() {
     smoothedges = ViewSettings::GetSmoothEdges();
     records_ = SlipTexts::get(SlipTexts::Records);
     ghost = GhostSetting::Get();
+    detail = DetailSetting::Get();
 }
 
 void POS_SCR::update() {
@@ -120,7 +123,7 @@ void POS_SCR::GUIGameSettings() {
         settingsScroll.y += engine::Input::touch(0).deltaPosition.y * engine::Time::deltaTime() * 100.0f;
     engine::Gui::setSkin(skin);
     settingsScroll = engine::Gui::beginScrollView({0.0f, 0.0f, W, H - 0.09f * W}, settingsScroll,
-                                                  {0.0f, 0.0f, 0.9f * W, top(7)});
+                                                  {0.0f, 0.0f, 0.9f * W, top(8)});
 
     engine::Gui::label({labelX, top(0), labelW, rowH}, GUITekst::menumusic(), style);
     if (MyGUI::Button(buttonX, top(0), buttonW, rowH, onOff(menumusic), style)) {
@@ -157,6 +160,11 @@ void POS_SCR::GUIGameSettings() {
     if (MyGUI::Button(buttonX, top(6), buttonW, rowH, onOff(ghost), style)) {
         ghost = !ghost;
         GhostSetting::Set(ghost);
+    }
+    engine::Gui::label({labelX, top(7), labelW, rowH}, DetailTekst::detail(), style);
+    if (MyGUI::Button(buttonX, top(7), buttonW, rowH, DetailTekst::mode(detail), style)) {
+        detail = DetailSetting::Next(detail);
+        DetailSetting::Set(detail);
     }
     engine::Gui::endScrollView();
     BackButton();

@@ -9,6 +9,7 @@
 #include "engine/gui/gui.h"
 #include "engine/scene/script.h"
 #include "online/my_leader_board.h"
+#include "progress/detail_setting.h"
 
 namespace engine {
 class Texture;
@@ -30,6 +31,7 @@ public:
     bool reducedmotion = false;          // no widening view and no speed streaks in the race
     bool smoothedges = false;            // anti-aliased edges in the 3-D view, from the next start
     bool ghost = false;                  // race against the best run's ghost
+    DetailSetting::Mode detail = DetailSetting::AUTO;  // AUTO, HIGH or LOW, from the next scene
     engine::Vec2 settingsScroll{0.0f};   // the switches' panel, once its rows pass BACK
     float scrw = 100.0f;
     float scrh = 100.0f;

@@ -9,6 +9,11 @@ namespace engine {
 
 class World;
 
+// How much of the 3-D view's look is drawn. High is the full look; Low leaves out what costs
+// most and shows least (the mirror view drawn every third frame, half the smoke puffs with
+// their alpha raised, the far scenery coarser sooner).
+enum class DetailLevel { High, Low };
+
 struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
@@ -20,6 +25,7 @@ public:
     virtual ~Renderer() = default;
     virtual void renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) = 0;
     virtual RenderStats stats() const { return {}; }
+    virtual void setDetail(DetailLevel /*level*/) {}
     // Writes the last frame to a PNG; false when the renderer keeps no pixels.
     virtual bool screenshot(const std::string& /*path*/) { return false; }
 };

@@ -96,9 +96,11 @@ public:
         float age;
         float life;
         float size;
+        bool odd;  // every other particle emitted: the half a thinner cloud leaves out
     };
     std::vector<Particle> particles;
     float emitCarry = 0.0f;
+    bool nextOdd = false;
     std::unique_ptr<Component> clone() const override;
     ParticleEmitter* asParticleEmitter() override { return this; }
 };

@@ -403,6 +403,8 @@ void World::advanceParticles(float dt) {
             p.age = 0.0f;
             p.life = std::max(0.01f, fx.lifetime);
             p.size = fx.startSize;
+            p.odd = em->nextOdd;
+            em->nextOdd = !em->nextOdd;
             ps.push_back(p);
         }
     }

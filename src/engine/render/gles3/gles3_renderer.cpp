@@ -83,6 +83,12 @@ void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<G
 
 void Gles3Renderer::setParticleShortcuts(bool on) { scene_->particles().setShortcuts(on); }
 
+void Gles3Renderer::setDetail(DetailLevel level) {
+    if (level == detail_) return;
+    detail_ = level;
+    scene_->setDetail(level);
+}
+
 void Gles3Renderer::setPassControl(const gles3::PassControl& control) {
     passes_ = control;
     scene_->setPassControl(&passes_);

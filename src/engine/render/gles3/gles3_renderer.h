@@ -40,6 +40,9 @@ public:
     // The particles' cheaper drawing (puffs cut to where they show); off draws every puff
     // whole, the benchmark's and the render tests' picture to compare with.
     void setParticleShortcuts(bool on);
+    // Low detail: see DetailLevel and SceneDrawer::setDetail.
+    void setDetail(DetailLevel level) override;
+    DetailLevel detail() const { return detail_; }
     // Which passes the following frames draw, with a call at the start of each (benchmarks).
     void setPassControl(const gles3::PassControl& control);
     // Counters since start: uploads of meshes/textures and rebuilds of tyre-mark batches.
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<gles3::SceneCollector> collector_;
     std::unique_ptr<gles3::EdgeFilter> edgeFilter_;
     bool edgeFilterOn_ = false;
+    DetailLevel detail_ = DetailLevel::High;
     RenderStats stats_;
     gles3::PassControl passes_;
     int width_ = 0, height_ = 0;

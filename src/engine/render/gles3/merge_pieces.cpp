@@ -179,7 +179,7 @@ void choose(const MergeBatcher::Group& g, const Eye& eye, std::vector<signed cha
         const float fog = std::exp(-d * d);
         const float pixelsPerMetre = scale * eye.focalPixels * (1.0f + s.widest) / s.nearest;
         for (int level = kLevels - 1; level > 0; --level)
-            if (kCells[level - 1] * 1.7320508f * pixelsPerMetre * fog <= kVisiblePixels) {
+            if (kCells[level - 1] * 1.7320508f * pixelsPerMetre * fog <= eye.visiblePixels) {
                 out[p] = static_cast<signed char>(level);
                 break;
             }

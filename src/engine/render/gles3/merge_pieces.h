@@ -46,6 +46,7 @@ struct Eye {
     Vec3 position{0.0f}, forward{0, 0, 1};
     float focalPixels = 1.0f;  // pixels of one metre seen square-on from one metre
     float fogDensity = 0.0f;
+    float visiblePixels = kVisiblePixels;  // the largest move a coarse list may show
 };
 // Per piece: -1 out of view, else the level to draw it at (all 0 for a group not split).
 void choose(const MergeBatcher::Group& g, const Eye& eye, std::vector<signed char>& out);

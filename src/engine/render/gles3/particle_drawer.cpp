@@ -91,8 +91,10 @@ void ParticleDrawer::addPuffs(const ParticleView& pv, const ParticleCamera& cam)
     float corners[8][2];
     int points = outlineCorners(2.0f, corners);  // whole squares unless the outline is known
     for (const auto& p : pv.emitter->particles) {
+        if (thin_ && p.odd) continue;
         const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
-        const Vec4 c = glm::mix(e.startColor, e.endColor, t);
+        Vec4 c = glm::mix(e.startColor, e.endColor, t);
+        if (thin_) c.a = 1.0f - (1.0f - c.a) * (1.0f - c.a);
         const float size = p.size > 0 ? p.size : glm::mix(e.startSize, e.endSize, t);
         run.distance += glm::length(p.position - cam.position);
         // A puff faces the camera: all of it lies at its centre's depth, wholly behind or not.

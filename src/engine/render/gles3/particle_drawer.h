@@ -37,6 +37,9 @@ public:
     void draw(const std::vector<ParticleView>& particles, const ParticleCamera& cam, RenderStats& stats);
     // Off: every puff drawn whole, as a square (tests and the benchmark compare the two).
     void setShortcuts(bool on) { shortcuts_ = on; }
+    // On: every other puff left out and the rest drawn with the alpha two of them stacked
+    // would have (1 - (1 - a)^2), so the cloud keeps its density at half the fill.
+    void setThin(bool on) { thin_ = on; }
 
     // The outline of a puff whose picture shows nothing beyond `reach` (in half sizes from its
     // centre): the corners, as (x, y) in sizes from the centre, of the square cut to the
@@ -59,6 +62,7 @@ private:
     GLuint vao_ = 0, vbo_ = 0;
     std::size_t capacity_ = 0;
     bool shortcuts_ = true;
+    bool thin_ = false;
     std::vector<float> data_;  // kept from frame to frame: no allocation once warm
     std::vector<Run> runs_;
 };

@@ -61,7 +61,16 @@ SceneDrawer::~SceneDrawer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
 }
 
+void SceneDrawer::setDetail(DetailLevel level) {
+    const bool low = level == DetailLevel::Low;
+    mirrorEvery_ = low ? 3 : 1;
+    coarsePixels_ = low ? 4.0f * pieces::kVisiblePixels : pieces::kVisiblePixels;
+    particles_.setThin(low);
+    kept_.drop();
+}
+
 void SceneDrawer::forgetAll() {
+    kept_.forget();
     for (GlProgram& p : lit_) p.forget();
     marks_.forget();
     sky_.forget();
@@ -131,101 +140,120 @@ void SceneDrawer::draw(const SceneView& view, int width, int height, RenderStats
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);  // decals redraw the same triangles
+    // Where the frame goes (the window, or the edge filter's target); a kept view is copied
+    // into it, which a multisampled target does not take.
+    GLint target = 0, samples = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    if (view.cameras.size() < 2) kept_.drop();  // another scene's mirror is never shown
     for (const CameraView& c : view.cameras) {
         const bool extra = &c != &view.cameras.front();
         if (extra && !passes_->begin(Pass::Mirror)) continue;
-        auto want = [&](Pass p) { return extra || passes_->begin(p); };
         const int vx = static_cast<int>(std::lround(c.viewport.x * width));
         const int vy = static_cast<int>(std::lround(c.viewport.y * height));
         const int vw = std::max(1, static_cast<int>(std::lround(c.viewport.z * width)));
         const int vh = std::max(1, static_cast<int>(std::lround(c.viewport.w * height)));
-        glViewport(vx, vy, vw, vh);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-
-        CameraFrame cam;
-        cam.view = viewMatrix(c);
-        const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
-        const float nearClip = std::max(0.01f, c.nearClip);
-        const float farClip = std::max(nearClip + 0.1f, c.farClip);
-        const float fov = glm::radians(std::clamp((c.keepWidth ? Camera::verticalFieldOfView(c.fieldOfView, aspect) : c.fieldOfView), 1.0f, 170.0f));
-        cam.proj = glm::perspective(fov, aspect, nearClip, farClip);
-        cam.focalPixels = static_cast<float>(vh) / (2.0f * std::tan(fov * 0.5f));
-        if (c.mirror) cam.proj = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * cam.proj;
-        cam.viewProj = cam.proj * cam.view;
-        cam.frustum = Frustum(cam.viewProj);
-        cam.position = c.position;
-        const glm::mat3 r = glm::mat3_cast(glm::normalize(c.rotation));
-        cam.right = r[0];
-        cam.up = r[1];
-        cam.forward = r[2];
-        cam.mirror = c.mirror;
-        cam.fogDensity = std::max(0.0f, view.settings.fogDensity);
-
-        // Opaque meshes and merged groups in view, near to far, so the rasteriser's depth
-        // test skips hidden pixels.
-        auto distance = [&](const Mat4& m) { return glm::length(Vec3(m[3]) - cam.position); };
-        solid_.clear();
-        for (const DrawItem* it : singles_)
-            if (inView(*it, cam)) solid_.push_back({it, nullptr, distance(it->model)});
-        for (const MergeBatcher::Group* g : merger_.groups())
-            if (cam.frustum.sees(g->model, g->boundsMin, g->boundsMax)) solid_.push_back({nullptr, g, distance(g->model)});
-        std::sort(solid_.begin(), solid_.end(), [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
-        setCommonUniforms(view, cam);
-        glDisable(GL_BLEND);
-        if (want(Pass::Opaque)) {
-            // Glossy floors first, pushed to the back of the depth range, so that whatever stands
-            // mirrored below shows over them and the sky does not; they are blended over it later.
-            if (!floors_.empty()) {
-                glDepthRangef(0.99999f, 0.99999f);
-                for (const DrawItem* it : floors_)
-                    if (inView(*it, cam)) drawItem(*it, view, cam, stats, 1.0f, true, true);
-                glDepthRangef(0.0f, 1.0f);
-            }
-            for (const Solid& d : solid_) {
-                if (d.item) drawItem(*d.item, view, cam, stats, 1.0f, false, false);
-                else drawGroup(*d.group, cam, stats);
+        if (extra && mirrorEvery_ > 1 && samples == 0 && &c == &view.cameras[1] && !kept_.broken()) {
+            if (kept_.due(vw, vh, mirrorEvery_)) drawCamera(c, view, {0, 0, vw, vh}, true, stats);
+            if (!kept_.broken()) {
+                kept_.show(static_cast<GLuint>(target), vx, vy);
+                continue;
             }
         }
-        const bool marks = want(Pass::Marks);
-        if (marks) drawBatches(cam, false, stats);
-        // The sky last among the opaque things: only where nothing else was drawn.
-        if (want(Pass::Sky)) drawSky(view, cam, stats);
-        if (marks) drawBatches(cam, true, stats);  // see-through marks over the road (and the sky)
-
-        // Blended surfaces in view, back to front.
-        seeThrough_.clear();
-        for (const DrawItem* it : blended_)
-            if (inView(*it, cam)) seeThrough_.push_back(it);
-        std::stable_sort(seeThrough_.begin(), seeThrough_.end(), [&](const DrawItem* a, const DrawItem* b) {
-            const float da = distance(a->model), db = distance(b->model);
-            if (std::abs(da - db) > 1e-4f) return da > db;
-            return a->overlay < b->overlay;  // the body before its decal
-        });
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        if (!want(Pass::Blended)) seeThrough_.clear();
-        for (const DrawItem* it : seeThrough_) {
-            const bool floor = std::find(floors_.begin(), floors_.end(), it) != floors_.end();
-            const float alpha = floor ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
-            drawItem(*it, view, cam, stats, alpha, false, floor);
-        }
-        if (want(Pass::Particles)) {
-            currentLit_ = nullptr;
-            particles_.draw(view.particles, {cam.viewProj, cam.position, cam.right, cam.up, cam.forward,
-                                             cam.focalPixels, view.settings.fogColor, view.settings.fogDensity},
-                            stats);
-        }
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        drawCamera(c, view, {vx, vy, vw, vh}, extra, stats);
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glViewport(0, 0, width, height);
     glBindVertexArray(0);
+}
+
+void SceneDrawer::drawCamera(const CameraView& c, const SceneView& view, const int (&box)[4], bool extra,
+                             RenderStats& stats) {
+    auto want = [&](Pass p) { return extra || passes_->begin(p); };
+    const int vx = box[0], vy = box[1], vw = box[2], vh = box[3];
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    CameraFrame cam;
+    cam.view = viewMatrix(c);
+    const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+    const float nearClip = std::max(0.01f, c.nearClip);
+    const float farClip = std::max(nearClip + 0.1f, c.farClip);
+    const float fov = glm::radians(std::clamp((c.keepWidth ? Camera::verticalFieldOfView(c.fieldOfView, aspect) : c.fieldOfView), 1.0f, 170.0f));
+    cam.proj = glm::perspective(fov, aspect, nearClip, farClip);
+    cam.focalPixels = static_cast<float>(vh) / (2.0f * std::tan(fov * 0.5f));
+    if (c.mirror) cam.proj = glm::scale(Mat4(1.0f), Vec3(-1, 1, 1)) * cam.proj;
+    cam.viewProj = cam.proj * cam.view;
+    cam.frustum = Frustum(cam.viewProj);
+    cam.position = c.position;
+    const glm::mat3 r = glm::mat3_cast(glm::normalize(c.rotation));
+    cam.right = r[0];
+    cam.up = r[1];
+    cam.forward = r[2];
+    cam.mirror = c.mirror;
+    cam.fogDensity = std::max(0.0f, view.settings.fogDensity);
+
+    // Opaque meshes and merged groups in view, near to far, so the rasteriser's depth
+    // test skips hidden pixels.
+    auto distance = [&](const Mat4& m) { return glm::length(Vec3(m[3]) - cam.position); };
+    solid_.clear();
+    for (const DrawItem* it : singles_)
+        if (inView(*it, cam)) solid_.push_back({it, nullptr, distance(it->model)});
+    for (const MergeBatcher::Group* g : merger_.groups())
+        if (cam.frustum.sees(g->model, g->boundsMin, g->boundsMax)) solid_.push_back({nullptr, g, distance(g->model)});
+    std::sort(solid_.begin(), solid_.end(), [](const Solid& a, const Solid& b) { return a.distance < b.distance; });
+    setCommonUniforms(view, cam);
+    glDisable(GL_BLEND);
+    if (want(Pass::Opaque)) {
+        // Glossy floors first, pushed to the back of the depth range, so that whatever stands
+        // mirrored below shows over them and the sky does not; they are blended over it later.
+        if (!floors_.empty()) {
+            glDepthRangef(0.99999f, 0.99999f);
+            for (const DrawItem* it : floors_)
+                if (inView(*it, cam)) drawItem(*it, view, cam, stats, 1.0f, true, true);
+            glDepthRangef(0.0f, 1.0f);
+        }
+        for (const Solid& d : solid_) {
+            if (d.item) drawItem(*d.item, view, cam, stats, 1.0f, false, false);
+            else drawGroup(*d.group, cam, stats);
+        }
+    }
+    const bool marks = want(Pass::Marks);
+    if (marks) drawBatches(cam, false, stats);
+    // The sky last among the opaque things: only where nothing else was drawn.
+    if (want(Pass::Sky)) drawSky(view, cam, stats);
+    if (marks) drawBatches(cam, true, stats);  // see-through marks over the road (and the sky)
+
+    // Blended surfaces in view, back to front.
+    seeThrough_.clear();
+    for (const DrawItem* it : blended_)
+        if (inView(*it, cam)) seeThrough_.push_back(it);
+    std::stable_sort(seeThrough_.begin(), seeThrough_.end(), [&](const DrawItem* a, const DrawItem* b) {
+        const float da = distance(a->model), db = distance(b->model);
+        if (std::abs(da - db) > 1e-4f) return da > db;
+        return a->overlay < b->overlay;  // the body before its decal
+    });
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (!want(Pass::Blended)) seeThrough_.clear();
+    for (const DrawItem* it : seeThrough_) {
+        const bool floor = std::find(floors_.begin(), floors_.end(), it) != floors_.end();
+        const float alpha = floor ? 1.0f - std::clamp(it->material->reflectivity, 0.0f, 1.0f) : 1.0f;
+        drawItem(*it, view, cam, stats, alpha, false, floor);
+    }
+    if (want(Pass::Particles)) {
+        currentLit_ = nullptr;
+        particles_.draw(view.particles, {cam.viewProj, cam.position, cam.right, cam.up, cam.forward,
+                                         cam.focalPixels, view.settings.fogColor, view.settings.fogDensity},
+                        stats);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 // Decals are drawn only over the body triangles their picture paints; a clear decal not at all.
@@ -271,7 +299,7 @@ void SceneDrawer::drawGroup(const MergeBatcher::Group& g, const CameraFrame& cam
     const Vec2 noTiling(1.0f);
     const Vec4 white(1.0f);
     glBindVertexArray(g.vao);
-    pieces::choose(g, {&cam.frustum, cam.position, cam.forward, cam.focalPixels, cam.fogDensity}, pieceLevels_);
+    pieces::choose(g, {&cam.frustum, cam.position, cam.forward, cam.focalPixels, cam.fogDensity, coarsePixels_}, pieceLevels_);
     GlProgram* set = nullptr;  // the program the group's uniforms were last given to
     for (const MergeBatcher::Range& r : g.ranges) {
         const GLuint tex = cache_.texture(r.texture);

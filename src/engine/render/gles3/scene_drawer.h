@@ -12,7 +12,9 @@
 #include "engine/render/gles3/frustum.h"
 #include "engine/render/gles3/gl_program.h"
 #include "engine/render/gles3/gpu_cache.h"
+#include "engine/render/gles3/kept_view.h"
 #include "engine/render/gles3/mark_batcher.h"
+#include "engine/render/gles3/merge_pieces.h"
 #include "engine/render/gles3/merge_batcher.h"
 #include "engine/render/gles3/particle_drawer.h"
 #include "engine/render/gles3/render_passes.h"
@@ -32,10 +34,15 @@ public:
     const DecalCover& decals() const { return decals_; }
     ParticleDrawer& particles() { return particles_; }
     void setPassControl(const PassControl* c) { passes_ = c ? c : &kEveryPass; }
+    // Low: the mirror view (the second camera) drawn every third frame and kept in between,
+    // half the smoke puffs, the far scenery's coarse lists at 2 pixels' move instead of half.
+    void setDetail(DetailLevel level);
 
 private:
     struct CameraFrame;
     bool ensurePrograms();
+    // One camera's passes into the box (x, y, width, height) of the bound framebuffer.
+    void drawCamera(const CameraView& c, const SceneView& view, const int (&box)[4], bool extra, RenderStats& stats);
     void drawSky(const SceneView& view, const CameraFrame& cam, RenderStats& stats);
     void drawItem(const DrawItem& item, const SceneView& view, const CameraFrame& cam, RenderStats& stats,
                   float alphaScale, bool forceOpaque, bool floor);
@@ -74,6 +81,9 @@ private:
     };
     std::vector<Solid> solid_;
     std::vector<signed char> pieceLevels_;  // of the merged group being drawn (merge_pieces.h)
+    KeptView kept_;                         // the mirror view between the frames it is drawn in
+    int mirrorEvery_ = 1;                   // frames per drawing of the mirror view
+    float coarsePixels_ = pieces::kVisiblePixels;  // the largest move a far coarse list may show
 };
 
 }  // namespace engine::gles3

@@ -1,0 +1,81 @@
+#pragma once
+// The automatic detail level: frames timed present to present, a rolling 95th percentile
+// over about 2 s against the frame budget. It may change the level only while the game lets
+// it (the showroom, a race's countdown), never during a run: down at once when the frames
+// miss the budget for a sustained stretch, up only after 3 s well under it (a level that
+// failed again after a step up waits twice as long the next time). Steps are ordered from
+// the fullest look (0) to the cheapest; a step down that does not make the frames faster by
+// its measure is taken back and not tried again (a resolution scale that costs more than the
+// pixels it saves).
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class DetailChooser {
+public:
+    struct Options {
+        double budgetMs = 1000.0 / 60.0;
+        double missFactor = 1.2;   // p95 over budget x this: the frames miss
+        double wellUnder = 0.6;    // p95 under budget x this: room to spare
+        double windowS = 2.0;      // the rolling window
+        double settleS = 0.5;      // frames needed in the window before it is trusted
+        double upAfterS = 3.0;     // time well under budget before a step up
+        double gainNeeded = 0.05;  // a step down must cut the p95 by this share to stay
+    };
+    DetailChooser(int steps, int start, Options options);
+    DetailChooser(int steps, int start) : DetailChooser(steps, start, Options{}) {}
+
+    // One presented frame that took `ms`; `open`: the level may change now. Returns the
+    // step the following frames are drawn at.
+    int frame(double ms, bool open);
+    int step() const { return step_; }
+    // The window's 95th percentile, ms (0 while it is empty).
+    double p95() const;
+    // Forgets the frames timed so far (a scene change: its loading is not the level's cost).
+    void restart();
+
+private:
+    void change(int to);
+    int steps_, step_;
+    Options o_;
+    std::vector<double> window_;  // frame times, oldest first
+    std::size_t head_ = 0;        // window_[head_..] are in the window
+    double windowMs_ = 0;
+    double underMs_ = 0;          // time the window has been well under budget
+    bool wasOpen_ = false;
+    std::vector<double> p95Before_;  // per step: the p95 measured just before stepping down to it
+    std::vector<bool> barred_;       // steps that did not pay
+    std::vector<double> upWaitS_;    // per step: how long to wait before stepping up from it
+};
+
+// The detail setting applied to a renderer: fixed HIGH or LOW, or AUTO, whose chooser walks
+// the steps High (0) and Low (1), starting from the step it last chose.
+class AutoDetail {
+public:
+    static constexpr int kSteps = 2;
+    static DetailLevel levelOf(int step) { return step <= 0 ? DetailLevel::High : DetailLevel::Low; }
+
+    explicit AutoDetail(Renderer& renderer) : renderer_(renderer) {}
+    void setFixed(DetailLevel level);
+    void setAuto(int startStep, DetailChooser::Options options = {});
+    bool automatic() const { return chooser_ != nullptr; }
+    // One presented frame of `ms`; `open`: AUTO may change the level now. True when AUTO
+    // changed its step (the game stores it).
+    bool frame(double ms, bool open);
+    int step() const { return step_; }
+    // A scene change: the frames of its loading do not count.
+    void restart() {
+        if (chooser_) chooser_->restart();
+    }
+
+private:
+    Renderer& renderer_;
+    std::unique_ptr<DetailChooser> chooser_;
+    int step_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+// The automatic detail level, driven by a renderer whose frame cost at each level the test
+// sets: frames are fed to the chooser in simulated time, as the frame loop feeds it the
+// presents' intervals.
+#include <gtest/gtest.h>
+
+#include "engine/render/detail_chooser.h"
+
+using namespace engine;
+
+namespace {
+
+class CostRenderer : public Renderer {
+public:
+    CostRenderer(double highMs, double lowMs) : highMs(highMs), lowMs(lowMs) {}
+    void renderFrame(const World&, const std::vector<GuiRecord>&, int, int) override {}
+    void setDetail(DetailLevel l) override {
+        level = l;
+        ++changes;
+    }
+    double cost() const { return level == DetailLevel::High ? highMs : lowMs; }
+    double highMs, lowMs;
+    DetailLevel level = DetailLevel::High;
+    int changes = 0;
+};
+
+// Runs frames for `seconds` of simulated time; returns the time of the last level change
+// (or -1), measured from the start of this run.
+double run(AutoDetail& a, CostRenderer& r, double seconds, bool open) {
+    double t = 0, lastChange = -1;
+    while (t < seconds) {
+        const double ms = r.cost();
+        t += ms / 1000.0;
+        if (a.frame(ms, open)) lastChange = t;
+    }
+    return lastChange;
+}
+
+}  // namespace
+
+TEST(DetailChooser, SettlesWithinTwoSecondsOnTheLevelTheMachineKeepsUpWith) {
+    struct Case {
+        double highMs, lowMs;
+        int start;
+        DetailLevel settled;
+    } cases[] = {
+        {25.0, 12.0, 0, DetailLevel::Low},   // high misses: down at once
+        {40.0, 15.0, 0, DetailLevel::Low},
+        {12.0, 8.0, 0, DetailLevel::High},   // high keeps up, not well under: stays
+        {16.0, 15.0, 1, DetailLevel::Low},   // remembered low, not well under: stays
+        {25.0, 12.0, 1, DetailLevel::Low},
+    };
+    for (const Case& c : cases) {
+        CostRenderer r(c.highMs, c.lowMs);
+        AutoDetail a(r);
+        a.setAuto(c.start);
+        const double settledAt = run(a, r, 2.0, true);
+        EXPECT_LE(settledAt, 2.0) << c.highMs << "/" << c.lowMs;
+        EXPECT_EQ(r.level, c.settled) << c.highMs << "/" << c.lowMs << " from " << c.start;
+        EXPECT_EQ(run(a, r, 20.0, true), -1) << "changed again after settling: " << c.highMs << "/" << c.lowMs;
+        EXPECT_EQ(r.level, c.settled);
+    }
+}
+
+TEST(DetailChooser, StepsUpOnlyAfterThreeSecondsWellUnderBudget) {
+    CostRenderer r(14.0, 6.0);  // the machine got faster: low is well under the budget
+    AutoDetail a(r);
+    a.setAuto(1);
+    EXPECT_EQ(run(a, r, 3.0, true), -1);  // 0.5 s to fill the window, then 3 s under
+    EXPECT_EQ(r.level, DetailLevel::Low);
+    run(a, r, 1.0, true);
+    EXPECT_EQ(r.level, DetailLevel::High);
+    EXPECT_EQ(run(a, r, 20.0, true), -1);
+
+    // A short spike (a loading hitch) is not a sustained miss.
+    CostRenderer s(14.0, 6.0);
+    AutoDetail b(s);
+    b.setAuto(0);
+    for (int i = 0; i < 600; ++i) EXPECT_FALSE(b.frame(i % 60 == 0 ? 120.0 : 14.0, true));
+    EXPECT_EQ(s.level, DetailLevel::High);
+}
+
+TEST(DetailChooser, NeverChangesWhileClosedAndAsksAfreshWhenOpened) {
+    CostRenderer r(12.0, 8.0);
+    AutoDetail a(r);
+    a.setAuto(0);
+    run(a, r, 2.0, true);
+    ASSERT_EQ(r.level, DetailLevel::High);
+    const int changes = r.changes;
+    r.highMs = 45.0;  // the countdown's frames turn slow: no change until the chooser may
+    EXPECT_EQ(run(a, r, 10.0, false), -1);
+    EXPECT_EQ(r.changes, changes);
+    EXPECT_EQ(r.level, DetailLevel::High);
+    // Opened again (the next showroom): the slow frames timed while closed are not counted,
+    // the fresh ones step down within the window.
+    const double at = run(a, r, 2.0, true);
+    EXPECT_GT(at, 0.4);
+    EXPECT_LE(at, 2.0);
+    EXPECT_EQ(r.level, DetailLevel::Low);
+}
+
+TEST(DetailChooser, AStepDownThatDoesNotPayIsTakenBackAndNotTriedAgain) {
+    // Three steps; the third costs more than the second (a scaled view whose stretch pass
+    // costs more than the pixels it saves).
+    const double cost[3] = {30.0, 24.0, 26.0};
+    DetailChooser c(3, 0);
+    int step = 0, visits[3] = {0, 0, 0};
+    double t = 0;
+    for (int last = -1; t < 30.0; last = step) {
+        step = c.frame(cost[step], true);
+        t += cost[step] / 1000.0;
+        if (step != last) ++visits[step];
+    }
+    EXPECT_EQ(step, 1);
+    EXPECT_EQ(visits[2], 1);  // tried once, barred
+
+    // A step up that misses again: the next step up waits twice as long.
+    const double flip[2] = {25.0, 9.0};
+    DetailChooser d(2, 0);
+    std::vector<double> ups;
+    step = 0;
+    t = 0;
+    while (t < 30.0) {
+        const int was = step;
+        step = d.frame(flip[step], true);
+        t += flip[step] / 1000.0;
+        if (was == 1 && step == 0) ups.push_back(t);
+    }
+    ASSERT_GE(ups.size(), 2u);
+    EXPECT_LE(ups.size(), 3u);
+    EXPECT_GE(ups[1] - ups[0], 6.0);
+}
