@@ -282,7 +282,9 @@ Resources::CacheFigures Resources::cacheFigures() {
     return f;
 }
 
-std::size_t Resources::trimCache(std::size_t keepBytes) {
+std::uint64_t Resources::useClock() { return state().clock; }
+
+std::size_t Resources::trimCache(std::size_t keepBytes, std::uint64_t keepUsedSince) {
     State& s = state();
     std::size_t dropped = 0;
     // Dropping a material lets go of its picture, so the walk is repeated until nothing more goes.
@@ -291,7 +293,7 @@ std::size_t Resources::trimCache(std::size_t keepBytes) {
         std::vector<std::map<std::string, Entry, std::less<>>::iterator> unused;
         std::size_t unusedBytes = 0;
         for (auto it = s.cache.begin(); it != s.cache.end(); ++it) {
-            if (!it->second.value || it->second.held(it->second.value)) continue;
+            if (!it->second.value || it->second.used >= keepUsedSince || it->second.held(it->second.value)) continue;
             unused.push_back(it);
             unusedBytes += it->second.bytes;
         }

@@ -40,7 +40,10 @@ public:
     // Lets go of cached resources that nothing else holds any more, the longest unused first,
     // until those left weigh at most `keepBytes` (file sizes; a picture's pixels). A later
     // load reads the file again. Returns how many went.
-    static std::size_t trimCache(std::size_t keepBytes);
+    // Resources asked for at or after `keepUsedSince` (a useClock() reading) are kept as well.
+    static std::size_t trimCache(std::size_t keepBytes, std::uint64_t keepUsedSince = UINT64_MAX);
+    // The cache's clock, which counts every request: a mark to pass to trimCache.
+    static std::uint64_t useClock();
     struct CacheFigures {
         std::size_t entries = 0, bytes = 0, unusedBytes = 0;  // weights as for trimCache
     };

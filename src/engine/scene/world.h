@@ -139,6 +139,7 @@ private:
     std::size_t* walkCursor_ = nullptr;
     std::optional<Pending> pending_;
     std::string sceneName_;
+    std::uint64_t sceneUseMark_ = 0;  // the resource cache's clock when the scene began to load
     SceneSettings settings_;
 };
 

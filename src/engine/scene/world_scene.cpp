@@ -72,12 +72,16 @@ void World::swapScene(const Pending& pending) {
     settings_ = SceneSettings{};
     sceneName_ = pending.name;
     Gui::resetState();
+    const std::uint64_t previousStart = sceneUseMark_;
+    sceneUseMark_ = Resources::useClock() + 1;  // the first request of the new scene on
     if (pending.doc) buildScene(*pending.doc);
     // What no scene holds any more (the cars, tracks and pictures of scenes gone by) is let go
     // beyond a small stock of the latest, so that a long session does not keep every scene it
-    // visited, with the driver's copies of their meshes and pictures.
+    // visited, with the driver's copies of their meshes and pictures. What the scene just
+    // left asked for stays until the next change: from the result screen the game mostly goes
+    // back to the race it came from, whose pictures would otherwise be decoded again.
     constexpr std::size_t kKeepUnusedBytes = 6u << 20;
-    Resources::trimCache(kKeepUnusedBytes);
+    Resources::trimCache(kKeepUnusedBytes, previousStart);
 }
 
 namespace {

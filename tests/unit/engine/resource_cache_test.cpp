@@ -82,6 +82,37 @@ TEST_F(ResourceCache, TrimLetsGoOfWhatNothingHoldsLongestUnusedFirst) {
     }
 }
 
+// What the scene just left asked for stays through the next trim (a return from the result
+// screen to the race finds its pictures), however small the stock; older things go.
+TEST_F(ResourceCache, TrimKeepsWhatWasAskedForSinceTheMark) {
+    struct MarkCase {
+        const char* name;
+        int markAfter;  // loads before the mark
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"mark before every load", 0, {"a", "b", "c"}},
+        {"mark after the first two", 2, {"a", "c"}},  // a asked for again after the mark
+        {"mark after every load", 4, {}},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resources::clearCache();
+        std::map<std::string, std::weak_ptr<Material>> seen;
+        std::uint64_t mark = 0;
+        int n = 0;
+        for (const std::string name : {"a", "b", "c", "a"}) {
+            if (n++ == c.markAfter) mark = Resources::useClock() + 1;
+            seen[name] = Resources::load<Material>(name);
+        }
+        if (c.markAfter >= n) mark = Resources::useClock() + 1;
+        Resources::trimCache(0, mark);
+        for (const auto& [name, weak] : seen) {
+            const bool shouldStay = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();
+            EXPECT_EQ(!weak.expired(), shouldStay) << name;
+        }
+    }
+}
+
 // A scene holds a model's meshes, not the model: while they are in use the model stays
 // cached, so that asking for it again does not make second copies of them.
 TEST_F(ResourceCache, AModelStaysWhileItsMeshesAreInUse) {
