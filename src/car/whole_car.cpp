@@ -51,6 +51,7 @@ void WholeCar::UpdateCarTransform() {
 
     speedTransform = speedKMH * engine::Time::fixedDeltaTime() * kUnitsPerKmhSecond;
     if (Car) Car->transform().translate(engine::Vec3(0.0f, 0.0f, speedTransform));
+    else modelessZ += speedTransform;
 
     ShiftDelay();
 
@@ -64,7 +65,7 @@ void WholeCar::changeGear(int to) {
     gasON = false;
     isshifting = true;
     gear = to;
-    if (hasturbo) fmz.BlowOffValve();
+    if (hasturbo && Car) fmz.BlowOffValve();  // a car with no model makes no sound
 }
 
 void WholeCar::shiftUP() {
@@ -87,6 +88,25 @@ void WholeCar::PauseGame(bool on) {
 }
 
 void WholeCar::releaseFMOD() { fmz.releaseFMOD(); }
+
+void WholeCar::putBackOnLine() {
+    gasON = false;
+    breaksON = false;
+    setGear(0);
+    modelessZ = 0.0f;
+    if (Car) {
+        engine::Transform& t = Car->transform();
+        const engine::Vec3 p = t.position();
+        t.setPosition({p.x, p.y, 0.0f});
+    }
+}
+
+void WholeCar::brakeToStop() {
+    gasON = false;
+    breaksON = true;
+}
+
+float WholeCar::z() const { return Car ? Car->transform().position().z : modelessZ; }
 
 namespace {
 // q turned about its own x axis by the rotation (c, s, 0, 0) (the cosine and sine of half
@@ -140,6 +160,7 @@ void WholeCar::RotateWheels(float speed) {
 }
 
 void WholeCar::FlameControl(float rpm) {
+    if (!flame) return;  // nothing to show: the cosmetic stream is left alone
     bool show = false;
     if (rpm > 6000.0f) {
         // About 1 step in 4 above 6000 rpm, 1 in 3 above 7000, 1 in 2 above 8000, every

@@ -33,10 +33,23 @@ public:
     void PauseGame(bool on);
     void releaseFMOD();
 
+    // --- the race's rules for the car ---
+    // Back on the line after a false start: neutral, throttle and brakes off, at z = 0 (the
+    // speed it still has is kept, so a car restarted while rolling rolls on).
+    void putBackOnLine();
+    // Throttle closed and brakes on: after the finish, and after a false start.
+    void brakeToStop();
+    // Where the car stands along z: its model's, or for a car with no model the sum of its
+    // steps in the same single precision.
+    float z() const;
+
     // --- assembly and looks ---
     // Builds (or rebuilds) the car; decodes the player's installed parts into `carPar`
     // and clears its sound flag when engine sound is off.
     void LoadCar(CarParameters& carPar);
+    // The drivetrain alone, built from the record as it stands (no model, sound, marks or
+    // store): for running a race again off screen. Bit for bit the race of a built car.
+    void buildWithoutModel(const CarParameters& carPar);
     void setColor(Color boja, bool permanent);
     void setDecal(int decalID, bool permanent);
     void setSpoiler(int spoilerID, bool permanent);
@@ -101,6 +114,7 @@ private:
     engine::GameObject* tyreSmoke0 = nullptr;
     engine::GameObject* tyreSmoke1 = nullptr;
     bool pause = false;
+    float modelessZ = 0.0f;  // z of a car with no model
 
     // Wheel spin (fl, fr, rl, rr): each wheel's rotation when the spin began, the rotation
     // last given to it, and half the angle turned since, within one quaternion period.

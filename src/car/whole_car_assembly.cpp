@@ -127,6 +127,19 @@ void WholeCar::LoadCar(CarParameters& carPar) {
     EnableLightProbes();
 }
 
+void WholeCar::buildWithoutModel(const CarParameters& p) {
+    destroyCar();
+    currentDecal = p.decal;
+    currentSpoiler = p.spoiler;
+    carID = p.carID;
+    power = p.power;
+    blower = p.blower;
+    currentColor = p.carColor;
+    sound = false;
+    isOponent = p.oponent;
+    modelessZ = 0.0f;
+}
+
 CarParameters& WholeCar::DecodeInstalledParts(int id, CarParameters& carPar2) {
     carPar2.power = CarPower::CarPowerHP(id);
     bool haveColor = false;

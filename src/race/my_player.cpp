@@ -12,6 +12,7 @@
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
 #include "race/oponent.h"
+#include "race/race_rules.h"
 #include "race/run_report.h"
 #include "progress/run_store.h"
 #include "race/replay_ghost.h"
@@ -124,18 +125,19 @@ void MyPlayer::startStoplight() {
 }
 
 engine::Sequence MyPlayer::Stoplight() {
+    using raceRules::kCountdownWait;
     StageLights();
-    co_await engine::wait(1.5f);
+    co_await engine::wait(kCountdownWait[1]);
     StageControls();
-    co_await engine::wait(1.5f);
+    co_await engine::wait(kCountdownWait[2]);
     StageReady();
-    co_await engine::wait(1.0f);
+    co_await engine::wait(kCountdownWait[3]);
     StageSet();
-    co_await engine::wait(0.8f);
+    co_await engine::wait(kCountdownWait[4]);
     StageCheck();
-    co_await engine::wait(0.2f);
+    co_await engine::wait(kCountdownWait[5]);
     StageGo();
-    co_await engine::wait(1.0f);
+    co_await engine::wait(kCountdownWait[6]);
     StageGoOff();
 }
 

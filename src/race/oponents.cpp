@@ -4,6 +4,8 @@
 #include "engine/core/random.h"
 #include "progress/database_static.h"
 
+#include <vector>
+
 float Oponents::PowerFactor(int racesWon) {
     switch (racesWon) {
         case 0: return 0.7f;
@@ -17,28 +19,35 @@ float Oponents::PowerFactor(int racesWon) {
 
 CarParameters Oponents::GetOponent() {
     const int playerCar = bp.playerCar();
+    std::vector<float> gains;
+    for (const auto& item : bp.getListOfUnlockedItems())
+        if (item.autoID == playerCar && item.type == "parts") gains.push_back(item.performanceGain);
+    carPar = lineUp(engine::Random::stream(), playerCar, gains, DatabaseStatic::GetRacesWon());
+    return carPar;
+}
 
+CarParameters Oponents::lineUp(engine::RandomStream& r, int playerCar, std::span<const float> partGains, int racesWon) {
     // Draw order is fixed (model, colour's car number, decal, spoiler, power variation) so a
     // seeded race always meets the same opponent.
-    carPar.oponent = true;
-    carPar.carID = engine::Random::range(0, 10);  // car 10 is never the opponent's model
-    carPar.carColor = bp.DefaultCarColor(engine::Random::range(0, 10));
-    carPar.active = true;
-    carPar.sound = true;
-    carPar.fixLeftRight = true;
-    carPar.coliders = true;
-    carPar.position = {0.0f, 0.0f, 0.0f};
-    carPar.decal = engine::Random::range(0, 7);
-    carPar.spoiler = engine::Random::range(0, 6);
-    carPar.blower = false;
-    carPar.lights = true;
+    CarParameters p;
+    p.oponent = true;
+    p.carID = r.range(0, 10);  // car 10 is never the opponent's model
+    p.carColor = Database{}.DefaultCarColor(r.range(0, 10));
+    p.active = true;
+    p.sound = true;
+    p.fixLeftRight = true;
+    p.coliders = true;
+    p.position = {0.0f, 0.0f, 0.0f};
+    p.decal = r.range(0, 7);
+    p.spoiler = r.range(0, 6);
+    p.blower = false;
+    p.lights = true;
 
     // Power of the player's car, not of the model the opponent drives.
     float power = CarPower::CarPowerHP(playerCar);
-    for (const auto& item : bp.getListOfUnlockedItems())
-        if (item.autoID == playerCar && item.type == "parts") power += item.performanceGain;
-    power *= PowerFactor(DatabaseStatic::GetRacesWon());
-    power *= engine::Random::range(0.95f, 1.05f);
-    carPar.power = power;
-    return carPar;
+    for (float gain : partGains) power += gain;
+    power *= PowerFactor(racesWon);
+    power *= r.range(0.95f, 1.05f);
+    p.power = power;
+    return p;
 }

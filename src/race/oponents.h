@@ -3,7 +3,10 @@
 // and spoiler are random; the power follows the player's own car (its base power plus every
 // performance part unlocked for it), scaled down while few races have been won and varied
 // by up to five per cent either way.
+#include <span>
+
 #include "car/car_parameters.h"
+#include "engine/core/random.h"
 #include "progress/database.h"
 
 class Oponents {
@@ -13,6 +16,10 @@ public:
 
     // Fills `carPar` and returns it.
     CarParameters GetOponent();
+
+    // The line-up's draws from `r` for a player in `playerCar` with these gains of the
+    // performance parts unlocked for it, after `racesWon` wins. No store, no global.
+    static CarParameters lineUp(engine::RandomStream& r, int playerCar, std::span<const float> partGains, int racesWon);
 
     // Share of the player's power the opponent gets after `racesWon` wins.
     static float PowerFactor(int racesWon);

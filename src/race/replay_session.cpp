@@ -42,6 +42,15 @@ std::string screenReason(ReplayRefusal r) {
         case ReplayRefusal::OtherFingerprint: return ReplayTexts::otherFingerprint();
         case ReplayRefusal::Damaged: return ReplayTexts::damaged();
         case ReplayRefusal::Unreadable: return ReplayTexts::unreadable();
+        case ReplayRefusal::TooLong: return ReplayTexts::damaged();
+        case ReplayRefusal::NotARaceTrack:
+        case ReplayRefusal::ImpossibleCar:
+        case ReplayRefusal::ImpossibleItems:
+        case ReplayRefusal::PowerDisagrees:
+        case ReplayRefusal::CountdownOffRules:
+        case ReplayRefusal::OffRules:
+        case ReplayRefusal::NeverFinishes:
+        case ReplayRefusal::PressesTooClose: return ReplayTexts::notARace();
         case ReplayRefusal::None: break;
     }
     return {};

@@ -15,6 +15,7 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kMagic = {'D', 'R', 'R', 'P'};
 constexpr std::size_t kHeader = 4 + 1 + 4 + 4;  // magic, version, fingerprint, length
 constexpr std::size_t kMaxPayload = 1u << 20;   // far past any race; guards the length field
+constexpr float kMaxPower = 10000.0f;           // HP; twenty times the strongest car
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -247,17 +248,25 @@ ReplayRefusal decodeReplay(std::span<const std::uint8_t> bytes, ReplayTape& out)
     t.racesWon = r.small(0, 1 << 30);
     t.player = r.car();
     t.oponent = r.car();
+    if (r.bad) return ReplayRefusal::Damaged;
+    // A power the car model cannot take (NaN, infinite, past any car) is no race's.
+    for (float power : {t.player.power, t.oponent.power})
+        if (!(power > 0.0f && power <= kMaxPower)) return ReplayRefusal::Damaged;
     const std::uint64_t items = r.varint();
-    if (items > 64) return ReplayRefusal::Damaged;
+    if (items > ReplayTape::kMaxItems) return ReplayRefusal::TooLong;
     for (std::uint64_t i = 0; i < items && !r.bad; ++i) t.items.push_back(r.text(64));
     const std::uint64_t marks = r.varint();
+    if (marks > ReplayTape::kMaxMarks) return ReplayRefusal::TooLong;
     if (marks > length) return ReplayRefusal::Damaged;  // each mark takes two bytes or more
     t.marks.reserve(marks);
     std::uint64_t step = 0;
     for (std::uint64_t i = 0; i < marks && !r.bad; ++i) {
-        step += r.varint();
+        // Each delta is bounded before it is added, so the sum can neither wrap nor pass a race.
+        const std::uint64_t delta = r.varint();
+        if (delta > ReplayTape::kMaxStep || step + delta > ReplayTape::kMaxStep) return ReplayRefusal::TooLong;
+        step += delta;
         const std::uint8_t kind = r.byte();
-        if (step > UINT32_MAX || kind >= static_cast<std::uint8_t>(ReplayEvent::Count)) return ReplayRefusal::Damaged;
+        if (kind >= static_cast<std::uint8_t>(ReplayEvent::Count)) return ReplayRefusal::Damaged;
         t.marks.push_back({static_cast<std::uint32_t>(step), static_cast<ReplayEvent>(kind)});
     }
     if (r.bad || !r.atEnd() || t.track.empty()) return ReplayRefusal::Damaged;
@@ -273,6 +282,15 @@ std::string_view refusalText(ReplayRefusal r) {
         case ReplayRefusal::OtherFingerprint: return "recorded with other car settings";
         case ReplayRefusal::Damaged: return "the file is damaged or cut short";
         case ReplayRefusal::Unreadable: return "the file cannot be read";
+        case ReplayRefusal::NotARaceTrack: return "the track is not a race track";
+        case ReplayRefusal::ImpossibleCar: return "a car no race can have";
+        case ReplayRefusal::ImpossibleItems: return "items that cannot be fitted to the car";
+        case ReplayRefusal::PowerDisagrees: return "a power that the car and its items do not give";
+        case ReplayRefusal::CountdownOffRules: return "a countdown that is not the race's";
+        case ReplayRefusal::OffRules: return "an event where no race makes it";
+        case ReplayRefusal::NeverFinishes: return "the player's car never reaches the line";
+        case ReplayRefusal::PressesTooClose: return "presses closer together than a player makes them";
+        case ReplayRefusal::TooLong: return "longer than a race can be";
     }
     return "";
 }

@@ -50,6 +50,11 @@ struct ReplayMark {
 
 struct ReplayTape {
     static constexpr std::uint8_t kVersion = 1;
+    // What a race can be: a race ends within a few thousand steps (ten minutes of standing
+    // on the line is 30000), with a few dozen events; a tape past either is refused.
+    static constexpr std::uint32_t kMaxStep = 30000;
+    static constexpr std::size_t kMaxMarks = 2048;
+    static constexpr std::size_t kMaxItems = 39;  // every item of a car
 
     std::int64_t when = 0;            // seconds since 1970 when the race started
     std::string track;                // scene name
@@ -67,7 +72,19 @@ struct ReplayTape {
     long lastGo() const;
 };
 
-enum class ReplayRefusal { None, NotAReplay, OtherVersion, OtherFingerprint, Damaged, Unreadable };
+enum class ReplayRefusal {
+    None, NotAReplay, OtherVersion, OtherFingerprint, Damaged, Unreadable,
+    // A whole tape of this version whose race this game cannot have run (race/rerace.h).
+    NotARaceTrack,     // the track is not one of the three race tracks
+    ImpossibleCar,     // a car id or a look no car of the line-up can have
+    ImpossibleItems,   // an item that is not this car's, or two of a kind that is fitted once
+    PowerDisagrees,    // a stored power that is not what the car, its items and the line-up give
+    CountdownOffRules, // a countdown whose stages are not the rules' steps apart, or no GO
+    OffRules,          // an event where the race cannot have made it (the opponent's start, a brake)
+    NeverFinishes,     // the player's car never reaches the line, or claims it before reaching it
+    PressesTooClose,   // two presses closer together than the checker asked for
+    TooLong,           // a step or a count past what a race can be
+};
 
 std::vector<std::uint8_t> encodeReplay(const ReplayTape& tape);
 // Fills `out` only when the bytes are a whole replay of this version and car model.

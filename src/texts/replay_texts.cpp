@@ -23,6 +23,7 @@ const char* const kOtherFingerprint[2] = {"recorded with other car settings", "s
 const char* const kDamaged[2] = {"the file is damaged or cut short", "datoteka je ostecena ili skracena"};
 const char* const kUnreadable[2] = {"the file cannot be read", "datoteka se ne moze procitati"};
 const char* const kNoTrack[2] = {"its track cannot be loaded", "njezina staza se ne moze ucitati"};
+const char* const kNotARace[2] = {"no race of this game runs like this", "nijedna utrka ove igre ne ide ovako"};
 const char* const kAhead[2] = {"%.3f s ahead of your best", "%.3f s ispred najboljeg"};
 const char* const kBehind[2] = {"%.3f s behind your best", "%.3f s iza najboljeg"};
 const char* const kLevel[2] = {"level with your best", "izjednaceno s najboljim"};
@@ -44,6 +45,7 @@ std::string ReplayTexts::otherFingerprint() { return pick(kOtherFingerprint); }
 std::string ReplayTexts::damaged() { return pick(kDamaged); }
 std::string ReplayTexts::unreadable() { return pick(kUnreadable); }
 std::string ReplayTexts::noTrack() { return pick(kNoTrack); }
+std::string ReplayTexts::notARace() { return pick(kNotARace); }
 
 std::string ReplayTexts::versusBest(double seconds) {
     // Under half a millisecond either way reads as level: the slip shows milliseconds.

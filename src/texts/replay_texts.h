@@ -19,6 +19,7 @@ public:
     static std::string damaged();
     static std::string unreadable();
     static std::string noTrack();  // a replay whose race scene does not load
+    static std::string notARace();  // a whole tape whose race this game cannot have run
     static std::string noReplay();  // REPLAY pressed with no race to replay
     // The slip's line: how far ahead of (or behind) the best run the player was at the line.
     static std::string versusBest(double seconds);

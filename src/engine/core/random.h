@@ -17,6 +17,13 @@ public:
     std::uint64_t next();
     // The generator's state, for a record of where a stream stood.
     std::uint64_t stateWord(int i) const { return state_[i & 1]; }
+    // A stream standing where a recorded one stood.
+    static RandomStream fromState(std::uint64_t w0, std::uint64_t w1) {
+        RandomStream r;
+        r.state_[0] = w0;
+        r.state_[1] = w1;
+        return r;
+    }
 
 private:
     void seed_(std::uint64_t s);

@@ -1,0 +1,63 @@
+#include "race/race_referee.h"
+
+#include "engine/core/game_time.h"
+#include "race/race_rules.h"
+
+void RaceReferee::beginStep(long engineStep) {
+    if (engineStep == lastEngineStep_) return;
+    lastEngineStep_ = engineStep;
+    if (paused_) return;  // race steps stand still while the race (or the replay) is paused
+    if (playing_) {
+        const auto& marks = playing_->marks;
+        while (next_ < marks.size() && marks[next_].step <= step_) {
+            const ReplayEvent e = marks[next_++].event;
+            const Side s = raceRules::isOponentEvent(e) ? Side::Oponent : Side::Player;
+            if (Listener* l = listener(s)) l->onTapeEvent(e);
+        }
+    }
+    ++step_;
+}
+
+bool RaceReferee::tapeRunOut() const {
+    if (!playing_ || next_ < playing_->marks.size()) return false;
+    const std::uint32_t last = playing_->marks.empty() ? 0 : playing_->marks.back().step;
+    return step_ > last + kStepsPastTape + 1;
+}
+
+void RaceReferee::go() {
+    if (Listener* l = other(Side::Player)) l->onGo();
+    if (!falseStarted_) goStep_ = step_;
+}
+
+void RaceReferee::falseStart() {
+    falseStarted_ = true;
+    if (Listener* l = other(Side::Player)) l->onFalseStart();
+}
+
+void RaceReferee::restart() {
+    falseStarted_ = false;
+    if (Listener* l = other(Side::Player)) l->onRestart();
+}
+
+void RaceReferee::pause(bool on) {
+    paused_ = on;
+    if (Listener* l = other(Side::Player)) l->onPause(on);
+}
+
+void RaceReferee::crossed(Side s, double z0, double z1, double lineZ) {
+    long& cross = cross_[index(s)];
+    if (cross >= 0) return;
+    cross = step_;
+    if (s == Side::Player && goStep_ >= 0) lineSeconds_ = lineSeconds(cross, goStep_, z0, z1, lineZ);
+}
+
+bool RaceReferee::claim(Side s) {
+    if (winner_ != "NOONE") return false;
+    winner_ = s == Side::Player ? "PLAYER" : "OPONENT";
+    return true;
+}
+
+double RaceReferee::lineSeconds(long crossStep, long goStep, double z0, double z1, double lineZ) {
+    const double frac = z1 > z0 ? (lineZ - z0) / (z1 - z0) : 1.0;
+    return (static_cast<double>(crossStep - goStep - 1) + frac) * engine::Time::kFixedStep;
+}
