@@ -15,6 +15,7 @@
 #include "race/my_player.h"
 #include "race/oponent.h"
 #include "race/replay_session.h"
+#include "race/rerace.h"
 
 namespace {
 
@@ -74,7 +75,12 @@ void MyPlayer::startGhost() {
             engine::Log::warning("Replay: a kept best run is not used: " + std::string(refusalText(r)));
             continue;
         }
-        if (tape.lastGo() < 0) continue;
+        // A best run is raced only when its race is one this game can have run.
+        std::string why;
+        if (checkTape(tape, {}, &why) != ReplayRefusal::None) {
+            engine::Log::warning("Replay: a kept best run is not used: " + why);
+            continue;
+        }
         ghost_ = std::make_unique<ReplayGhost>(std::move(tape), finishLineZ, engine::Vec3(1.5f, 0.0f, 0.0f));
         return;
     }

@@ -22,6 +22,7 @@ struct State {
     std::optional<ReplayTape> finished;
     std::optional<double> versusBest;
     std::optional<ReplayTape> playing;
+    std::optional<RaceResult> verdict;
     std::string returnScene = "SHOWROOM";
     std::optional<ReplaySession::ResultMemo> result;
     std::string notice;
@@ -68,13 +69,25 @@ void ReplaySession::keepVersusBest(std::optional<double> s) { state().versusBest
 std::optional<double> ReplaySession::versusBest() { return state().versusBest; }
 const ReplayTape* ReplaySession::lastFinished() { return state().finished ? &*state().finished : nullptr; }
 
-void ReplaySession::play(ReplayTape tape, std::string returnScene) {
+bool ReplaySession::play(ReplayTape tape, std::string returnScene) {
+    RaceResult verdict = rerace(tape);
+    if (!verdict.ok()) {
+        engine::Log::error("Replay: refused: " + verdict.why);
+        notice(ReplayTexts::refused(screenReason(verdict.refusal)));
+        return false;
+    }
     state().playing = std::move(tape);
+    state().verdict = std::move(verdict);
     state().returnScene = std::move(returnScene);
+    return true;
 }
 const ReplayTape* ReplaySession::playing() { return state().playing ? &*state().playing : nullptr; }
+const RaceResult* ReplaySession::verdict() { return state().playing && state().verdict ? &*state().verdict : nullptr; }
 const std::string& ReplaySession::returnScene() { return state().returnScene; }
-void ReplaySession::endReplay() { state().playing.reset(); }
+void ReplaySession::endReplay() {
+    state().playing.reset();
+    state().verdict.reset();
+}
 
 void ReplaySession::keepResult(ResultMemo memo) { state().result = std::move(memo); }
 std::optional<ReplaySession::ResultMemo> ReplaySession::takeResult() {
@@ -149,7 +162,7 @@ ReplayRefusal ReplaySession::load(const std::string& path, ReplayTape& out) {
 
 bool ReplaySession::start(ReplayTape tape, std::string returnScene, bool now) {
     const std::string track = tape.track;
-    play(std::move(tape), std::move(returnScene));
+    if (!play(std::move(tape), std::move(returnScene))) return false;
     engine::World& world = engine::world();
     if (now ? world.loadScene(track) : world.loadSceneAsync(track)) return true;
     endReplay();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "race/replay_tape.h"
+#include "race/rerace.h"
 
 class ReplaySession {
 public:
@@ -21,9 +22,13 @@ public:
     static void keepVersusBest(std::optional<double> seconds);
     static std::optional<double> versusBest();
 
-    // The next race scene plays `tape` and then loads `returnScene`.
-    static void play(ReplayTape tape, std::string returnScene);
+    // The next race scene plays `tape` and then loads `returnScene`, once the race has been
+    // run again off screen (rerace); a tape it refuses is not played: one line in the log and
+    // on screen, and false.
+    static bool play(ReplayTape tape, std::string returnScene);
     static const ReplayTape* playing();
+    // What the tape being played comes to, as rerace gave it (null when none is played).
+    static const RaceResult* verdict();
     static const std::string& returnScene();
     // Called when the replay's scene ends.
     static void endReplay();

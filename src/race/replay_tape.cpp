@@ -253,17 +253,16 @@ ReplayRefusal decodeReplay(std::span<const std::uint8_t> bytes, ReplayTape& out)
     for (float power : {t.player.power, t.oponent.power})
         if (!(power > 0.0f && power <= kMaxPower)) return ReplayRefusal::Damaged;
     const std::uint64_t items = r.varint();
-    if (items > ReplayTape::kMaxItems) return ReplayRefusal::TooLong;
+    if (items > 64) return ReplayRefusal::Damaged;
     for (std::uint64_t i = 0; i < items && !r.bad; ++i) t.items.push_back(r.text(64));
     const std::uint64_t marks = r.varint();
-    if (marks > ReplayTape::kMaxMarks) return ReplayRefusal::TooLong;
     if (marks > length) return ReplayRefusal::Damaged;  // each mark takes two bytes or more
     t.marks.reserve(marks);
     std::uint64_t step = 0;
     for (std::uint64_t i = 0; i < marks && !r.bad; ++i) {
-        // Each delta is bounded before it is added, so the sum can neither wrap nor pass a race.
+        // Each delta is bounded before it is added, so the sum cannot wrap and run back in time.
         const std::uint64_t delta = r.varint();
-        if (delta > ReplayTape::kMaxStep || step + delta > ReplayTape::kMaxStep) return ReplayRefusal::TooLong;
+        if (delta > UINT32_MAX || step + delta > UINT32_MAX) return ReplayRefusal::Damaged;
         step += delta;
         const std::uint8_t kind = r.byte();
         if (kind >= static_cast<std::uint8_t>(ReplayEvent::Count)) return ReplayRefusal::Damaged;

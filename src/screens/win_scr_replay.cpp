@@ -51,8 +51,8 @@ void win_scr::StartReplay() {
     const ReplayTape* tape = ReplaySession::lastFinished();
     if (!tape || screens::SceneLoading()) return;
     GameSounds::Beep();
+    if (!ReplaySession::start(*tape, "TROPHEY", false)) return;  // refused, with its notice
     ReplaySession::keepResult({static_cast<int>(winer), ng.prizeString});
-    ReplaySession::start(*tape, "TROPHEY", false);
 }
 
 void win_scr::SaveReplay() {
