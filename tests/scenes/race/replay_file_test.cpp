@@ -11,6 +11,8 @@
 #include "engine/resources/resources.h"
 #include "race/replay_session.h"
 #include "race_fixture.h"
+#include "replay.h"
+#include "replay_drive.h"
 
 namespace {
 
@@ -267,6 +269,16 @@ TEST(ReplayFile, ARefusedFileIsOneLineOnScreenAndInTheLogAndTheGameGoesOn) {
 // A race track whose scene does not load drops the replay: before, it stayed pending and the
 // player's next RACE played it instead of a race.
 TEST(ReplayFile, AReplayThatCannotStartAsARaceIsDroppedWithOneLine) {
+    // The tape of a race run here, so that only its track can keep it from being played.
+    ReplaySession::reset();
+    std::string error;
+    const auto recorded = std::filesystem::path(__FILE__).parent_path() / "replays" / "clean_win.replay";
+    const auto clean = racetest::loadReplay(recorded.string(), error);
+    ASSERT_TRUE(clean) << error;
+    racetest::driveLive(*clean, 0.02);
+    ASSERT_TRUE(ReplaySession::lastFinished());
+    const ReplayTape raced = *ReplaySession::lastFinished();
+    ReplaySession::reset();
     racetest::registerScriptsOnce();
     engine::testing::Harness h;
     h.store().setString("WINNER", "PLAYER");
@@ -275,7 +287,7 @@ TEST(ReplayFile, AReplayThatCannotStartAsARaceIsDroppedWithOneLine) {
     const auto dir = std::filesystem::temp_directory_path() / ("replay_start_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "no-assets");
     auto write = [&](const std::string& track) {
-        ReplayTape t = sampleTape();
+        ReplayTape t = raced;
         t.track = track;
         const std::vector<std::uint8_t> b = encodeReplay(t);
         const auto path = (dir / (track + ".drr")).string();
