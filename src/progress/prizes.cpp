@@ -50,3 +50,26 @@ void Prizes::rewardPlayer() {
     // Nothing of this car is left: the prize is the next car.
     prizeString = bp.AddCar(car + 1) ? GUITekst::unlockednewcar() : GUITekst::needtoplaywithnewcar();
 }
+
+int Prizes::prizesLeft(int car) {
+    const std::vector<GameItem> unlocked = bp.getListOfUnlockedItems();
+    auto isUnlocked = [&](const GameItem& g) {
+        return std::any_of(unlocked.begin(), unlocked.end(), [&](const GameItem& u) { return u.itemID == g.itemID; });
+    };
+    bool colours = false, decals = false;
+    int left = 1;  // the win that gives the next car
+    for (const GameItem& g : it.getAllItems(car)) {
+        if (g.type == "engine" || isUnlocked(g)) continue;
+        if (g.type == "color") colours = true;
+        else if (g.type == "decal") decals = true;
+        else ++left;
+    }
+    return left + (colours ? 1 : 0) + (decals ? 1 : 0);
+}
+
+bool Prizes::canStillWin(const GameItem& item) {
+    const std::vector<GameItem> unlocked = bp.getListOfUnlockedItems();
+    for (const GameItem& u : unlocked)
+        if (u.itemID == item.itemID) return false;
+    return item.type != "engine" || unlocked.empty();
+}

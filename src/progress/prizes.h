@@ -16,4 +16,11 @@ public:
     // Chooses and records the prize and sets prizeString in the current language.
     void rewardPlayer();
     std::string GetReward() const { return prizeString; }
+    // How many more wins with `car` at least bring the next car, by the draw's rules: one
+    // per item still to draw (the colours and the decals one group each) and the win that
+    // gives the car. An engine, which only the very first prize of a game can be, is not
+    // counted: it may come as a bonus.
+    int prizesLeft(int car);
+    // Whether a win can still unlock `item` (the draw's candidates, engines included).
+    bool canStillWin(const GameItem& item);
 };

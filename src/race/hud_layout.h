@@ -1,7 +1,9 @@
 #pragma once
 // Where the race overlay puts everything on a W x H screen, and the small rules it draws by:
 // the shift rating, the shift light, the needle angle and the speed read-out. Every size is
-// a fraction of W (heights included) so the overlay keeps its shape on any aspect ratio.
+// a fraction of W (heights included) so the overlay keeps its shape on any aspect ratio; on
+// a screen wider than 16:9 the read-out's text and the shift prompt are sized to the height,
+// so they stay clear of the gear buttons.
 // Pure arithmetic, kept apart from the controller so it can be checked on any screen size.
 #include <algorithm>
 #include <charconv>
@@ -24,11 +26,13 @@ struct HudLayout {
     engine::Rect readout;       // speed, gear and rating, top-right
     engine::Rect countdown;     // READY / SET / GO picture
     engine::Vec2 needlePivot{0.0f};
-    engine::Rect replayBanner;  // a replay's title, top centre
+    engine::Rect replayBanner;  // a replay's title, just above its way back
     engine::Rect replayBack;    // a replay's way back, bottom-left corner
+    engine::Rect shiftPrompt;   // "shift up into first", just above the gear buttons
     int dialogFontSize = 0;     // headings and dialog buttons
     int readoutFontSize = 0;
-    int replayFontSize = 0;     // a replay's way back
+    int replayFontSize = 0;     // a replay's title and way back
+    int promptFontSize = 0;
 
     static HudLayout compute(float W, float H) {
         HudLayout l;
@@ -60,12 +64,21 @@ struct HudLayout {
         const float p = 0.156f * W;
         l.countdown = {0.5f * W - 0.5f * p, 0.2f * H, p, p};
         l.needlePivot = {0.5f * W, H - 0.1f * W};
-        l.replayBanner = {0.3f * W, 0.01f * W, 0.4f * W, 0.07f * W};
+        // Bottom left, left of the shift-down button: clear of the read-out, the progress
+        // strip and the mirror at the top.
         l.replayBack = {0.02f * W, H - 0.09f * W, 0.18f * W, 0.07f * W};
+        l.replayBanner = {0.02f * W, l.replayBack.y - 0.07f * W, 0.18f * W, 0.06f * W};
         l.replayFontSize = static_cast<int>(0.035f * W);
 
+        const float u = std::min(W, 16.0f / 9.0f * H);  // a 16:9 screen's width at most
+        const float promptH = 0.06f * u;
+        l.shiftPrompt = {0.25f * W, l.shiftUpButton.y - 0.01f * u - promptH, 0.5f * W, promptH};
+        l.promptFontSize = static_cast<int>(0.42f * promptH);
+
         l.dialogFontSize = static_cast<int>(0.05f * W);
-        l.readoutFontSize = static_cast<int>(0.07f * W);
+        // Its five lines (speed, gear, a two-line rating) keep to the height above the gear
+        // buttons as on a 16:9 screen, where 0.07 W fits it; on a wider one they are smaller.
+        l.readoutFontSize = static_cast<int>(std::min(0.07f * W, l.shiftUpButton.y / 5.15f));
         return l;
     }
 };

@@ -83,6 +83,7 @@ public:
     void GUIQuit();
     void GUIStartedEarlier();
     void GUIControl();
+    void GUIShiftPrompt();  // "shift up into first" while the car stands in N after GO
     // The two gear inputs, shared by the on-screen buttons and the arrow/W/S keys.
     void ShiftUpPressed();
     void ShiftDownPressed();

@@ -1,6 +1,7 @@
 // The race overlay: pause/resume, the quit and false-start dialogs, and the gear controls
 // with the rev gauge and the read-out. Everything is redrawn on every GUI pass at sizes
 // taken from the current screen width.
+#include <cmath>
 #include <string>
 
 #include "engine/core/game_time.h"
@@ -9,6 +10,9 @@
 #include "engine/scene/world.h"
 #include "race/my_player.h"
 #include "race/oponent.h"
+#include "race/replay_ghost.h"
+#include "race/replay_notice.h"
+#include "texts/guide_texts.h"
 #include "texts/gui_tekst.h"
 #include "texts/replay_texts.h"
 #include "gui/my_gui.h"
@@ -52,6 +56,7 @@ void MyPlayer::onGUI() {
     screenHeight = static_cast<float>(engine::Screen::height());
     if (!shifterSkin || !autoCR) return;  // not started yet
     layout_ = HudLayout::compute(screenWidth, screenHeight);
+    ReplayNotice::placeHere(layout_.shiftPrompt);  // a notice still up: above the gear buttons
 
     if (engine::world().loadInProgress()) {
         MyGUI::LoadingLabel(style(kLoadingStyle));
@@ -130,14 +135,33 @@ void MyPlayer::ShiftDownPressed() {
 }
 
 void MyPlayer::GUIReplay() {
-    // The word REPLAY at the top of the screen and a way back at the top right, both clear
-    // of the pause button (top left) and the gauge and shift buttons (bottom).
-    engine::Style& heading = style(kDialogHeadingStyle);
-    heading.fontSize = layout_.dialogFontSize;
-    engine::Gui::label(layout_.replayBanner, ReplayTexts::replay(), heading);
+    // The word REPLAY on its backing just above the way back, bottom left: clear of the
+    // pause button, the progress strip, the mirror and the read-out (top) and of the gauge
+    // and the shift buttons (bottom centre).
+    static engine::Style title;  // outlives the pass, whose record points at it
+    title = style(kDialogHeadingStyle);
+    title.alignment = engine::TextAnchor::MiddleCenter;
+    title.wordWrap = false;
+    title.fontSize = layout_.replayFontSize;
+    engine::Gui::label(layout_.replayBanner, ReplayTexts::replay(), title);
     engine::Style& buttons = style(kDialogButtonStyle);
     buttons.fontSize = layout_.replayFontSize;
     if (engine::Gui::button(layout_.replayBack, ReplayTexts::back(), buttons)) LoadLevelExit();
+}
+
+void MyPlayer::GUIShiftPrompt() {
+    // A new player waits in N at GO: a second after the GO that counted, still in neutral,
+    // the race says what to do, over a backing, just above the gear buttons.
+    constexpr long kPromptSteps = static_cast<long>(1.0 / engine::Time::kFixedStep + 0.5);
+    if (finished || goStep_ < 0 || autoCR->getGear() != 0) return;
+    if (static_cast<long>(raceStep_) - goStep_ < kPromptSteps) return;
+    // The pass record keeps a pointer to the style: one that outlives the pass.
+    static engine::Style prompt;
+    prompt = style(kDialogHeadingStyle);
+    prompt.alignment = engine::TextAnchor::MiddleCenter;
+    prompt.wordWrap = false;
+    prompt.fontSize = layout_.promptFontSize;
+    engine::Gui::box(layout_.shiftPrompt, GuideTekst::get(GuideTekst::ShiftUpPrompt), prompt);
 }
 
 void MyPlayer::PadPause() {
@@ -192,10 +216,11 @@ void MyPlayer::GUIControl() {
     engine::Gui::label(l.readout, readout_, readoutStyle);
 
     if (startTextureEnabled) drawPicture(l.countdown, shown_texture);
+    GUIShiftPrompt();
 
     if (autoCR->Car && oponent_ && oponent_->car && oponent_->car->Car)
         strip_.draw(l.W, l.H, autoCR->Car->transform().position().z, oponent_->car->Car->transform().position().z,
-                    finishLineZ);
+                    finishLineZ, ghost_ && ghost_->car().Car ? ghost_->car().Car->transform().position().z : NAN);
 
     // The idle needle trembles; the tremble is cosmetic and never touches the race's stream.
     const float t = hud::needleTrembles(rpm, autoCR->gasON) ? engine::CosmeticRandom::range(0.09f, 0.11f)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
@@ -11,6 +12,23 @@ namespace {
 const engine::Vec4 kPlayerColour{1.0f, 0.88f, 0.45f, 1.0f};   // the read-out's cream
 const engine::Vec4 kOponentColour{1.0f, 0.36f, 0.3f, 1.0f};
 const engine::Vec4 kLaneColour{1.0f, 1.0f, 1.0f, 0.28f};
+const engine::Vec4 kGhostColour{0.35f, 1.0f, 0.8f, 1.0f};  // the ghost's own tint
+
+// A white ring on a clear square, tinted as it is drawn: the ghost's hollow dot.
+std::shared_ptr<engine::Texture> makeRing() {
+    constexpr int n = 32;
+    auto t = std::make_shared<engine::Texture>();
+    t->path = "gui/progress/ring";
+    t->width = t->height = n;
+    t->pixels.assign(n * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float d = std::hypot(x + 0.5f - 0.5f * n, y + 0.5f - 0.5f * n) / (0.5f * n);  // 0 centre, 1 edge
+            const float a = std::clamp(1.0f - std::abs(d - 0.8f) / 0.16f, 0.0f, 1.0f);  // a band round 0.8
+            t->pixels[static_cast<std::size_t>((y * n + x) * 4 + 3)] = static_cast<std::uint8_t>(255.0f * a);
+        }
+    return t;
+}
 }  // namespace
 
 ProgressStripLayout ProgressStripLayout::compute(float W, float /*H*/) {
@@ -51,12 +69,15 @@ void ProgressStrip::load() {
     line_->path = "gui/progress/line";
     line_->width = line_->height = 2;
     line_->pixels.assign(2 * 2 * 4, 255);
+    ring_ = makeRing();
     text_.name = kTextStyleName;
     text_.alignment = engine::TextAnchor::MiddleLeft;
     text_.bold = true;
 }
 
-void ProgressStrip::draw(float W, float H, float playerZ, float oponentZ, float finishZ) {
+const engine::Vec4& ProgressStrip::ghostColour() { return kGhostColour; }
+
+void ProgressStrip::draw(float W, float H, float playerZ, float oponentZ, float finishZ, float ghostZ) {
     const ProgressStripLayout l = ProgressStripLayout::compute(W, H);
     // The needle's rotation of an earlier control must not turn the strip.
     const engine::Mat4 saved = engine::Gui::matrix();
@@ -77,6 +98,12 @@ void ProgressStrip::draw(float W, float H, float playerZ, float oponentZ, float 
         engine::Gui::drawTexture({x - 0.5f * l.dotSize, laneY - 0.5f * l.dotSize, l.dotSize, l.dotSize}, dot_);
     };
     dot(oponentZ, l.oponentLaneY, kOponentColour);
+    if (!std::isnan(ghostZ)) {
+        // Over the player's lane, a little larger than a dot, so the player's shows inside it.
+        const float x = l.dotX(fraction(ghostZ, finishZ)), s = 1.5f * l.dotSize;
+        engine::Gui::setColor(kGhostColour);
+        engine::Gui::drawTexture({x - 0.5f * s, l.playerLaneY - 0.5f * s, s, s}, ring_);
+    }
     dot(playerZ, l.playerLaneY, kPlayerColour);
     engine::Gui::setColor(engine::Vec4(1.0f));
 

@@ -2,7 +2,9 @@
 // The race progress strip: a small panel in the free space at the top left of the race
 // overlay, right of the pause button and left of the mirror picture, with both cars'
 // distance along the track as dots on two lanes, the finish at the lanes' end and the gap
-// between the cars in metres. Drawn with the gear controls; reads the cars, changes nothing.
+// between the cars in metres; with the ghost of the best run, a third, hollow dot. Drawn with
+// the gear controls; reads the cars, changes nothing.
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -38,10 +40,12 @@ public:
     static int gapMetres(float playerZ, float oponentZ);
 
     void load();
-    void draw(float W, float H, float playerZ, float oponentZ, float finishZ);
+    // `ghostZ`: the ghost of the best run, a hollow dot on the player's lane (NaN: none).
+    void draw(float W, float H, float playerZ, float oponentZ, float finishZ, float ghostZ = NAN);
+    static const engine::Vec4& ghostColour();
 
 private:
-    std::shared_ptr<engine::Texture> dot_, finish_, line_;
+    std::shared_ptr<engine::Texture> dot_, finish_, line_, ring_;
     engine::Style panel_, text_;
     std::string gap_;
 };

@@ -8,7 +8,8 @@
 
 namespace {
 
-// Every mesh of the car and its children drawn blended and faint, casting no shadow.
+// Every mesh of the car and its children drawn blended, faint and in one flat tint that no
+// paint has, casting no shadow.
 void makeSeeThrough(engine::GameObject* o, float alpha) {
     if (!o) return;
     if (auto* r = o->getComponent<engine::MeshRenderer>()) {
@@ -17,7 +18,9 @@ void makeSeeThrough(engine::GameObject* o, float alpha) {
             if (!m) continue;
             m = std::make_shared<engine::Material>(*m);  // this car's own copy
             m->blend = engine::Material::Blend::Alpha;
-            m->color.a *= alpha;
+            m->color = engine::Vec4(ReplayGhost::kTint, alpha);
+            m->texture = nullptr;
+            m->unlit = true;
         }
     }
     for (engine::Transform* c : o->transform().children()) makeSeeThrough(c->gameObject(), alpha);
@@ -43,6 +46,9 @@ ReplayGhost::ReplayGhost(ReplayTape best, float finishLineZ, engine::Vec3 lane)
     car_ = std::make_unique<WholeCar>();
     car_->LoadCar(p);
     makeSeeThrough(car_->Car, kAlpha);
+    // A shell a little larger than the car: where the two runs are level it wraps the
+    // player's car instead of hiding inside it.
+    if (car_->Car) car_->Car->transform().setLocalScale(engine::Vec3(kShell));
 }
 
 // The car's objects belong to the scene and go with it.

@@ -1,5 +1,6 @@
 #pragma once
-// The ghost of the best run: a see-through copy of the player's car that drives a kept
+// The ghost of the best run: a see-through, mint-tinted copy of the player's car (a shell a
+// little larger, so it shows around the car when level with it) that drives a kept
 // race's own inputs in the player's lane. It is parked on the line until the race's GO,
 // then runs the best run up to that run's GO in one go (unseen: the countdown, a false
 // start and its restart, the launch revs) and from there steps with the race, one race
@@ -14,6 +15,9 @@
 class ReplayGhost {
 public:
     static constexpr float kAlpha = 0.35f;
+    // A mint no paint of the catalogue has, drawn flat, on a shell this much larger.
+    static inline const engine::Vec3 kTint{0.35f, 1.0f, 0.8f};
+    static constexpr float kShell = 1.04f;
 
     // Builds the car of `best` at `lane` (x and y; the car stands at z = 0).
     ReplayGhost(ReplayTape best, float finishLineZ, engine::Vec3 lane);

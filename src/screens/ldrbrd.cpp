@@ -93,3 +93,8 @@ void ldrbrd::onGUI() {
         fps_dt += engine::Time::deltaTime();
     }
 }
+
+// The back key (Escape, Android's back) does what BACK does.
+void ldrbrd::update() {
+    if (engine::Input::backKeyDown()) screens::LoadSceneOnce(kBackScene);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The rival ladder: sixteen places of fictional rivals with their faces, and the player at
-// the place kept under "PLAYER_POSITION" (16 when nothing is stored). BACK opens the
-// settings; a frame-rate read-out shows in the top right when "FPS_ON" is 1. The ladder is
+// the place kept under "PLAYER_POSITION" (16 when nothing is stored). BACK and the back key
+// open the settings; a frame-rate read-out shows in the top right when "FPS_ON" is 1. The ladder is
 // built once when the scene starts and the screen writes nothing to the store.
 #include <array>
 #include <memory>
@@ -39,6 +39,7 @@ public:
     bool fps_on = false;
 
     void start() override;
+    void update() override;
     void onGUI() override;
 
     // Fills imena2 and faca from imena, facaTemp, facaPla, player and plyLvl.

@@ -12,6 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
+#include "progress/prizes.h"
 #include "texts/gui_tekst.h"
 #include "gui/my_gui.h"
 #include "screens/screen_common.h"
@@ -94,7 +95,7 @@ void MainScript::LOAD_CAR(int i) {
     }
 
     power = DecodePowerUpgrade(i);
-    info.setCar(i, power);
+    info.setCar(i, power, i > 0 ? Prizes().prizesLeft(i - 1) : 0);
     loading = false;
 }
 

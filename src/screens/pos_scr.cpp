@@ -10,6 +10,7 @@
 #include "progress/ghost_setting.h"
 #include "progress/view_settings.h"
 #include "texts/detail_texts.h"
+#include "texts/guide_texts.h"
 #include "texts/gui_tekst.h"
 #include "texts/replay_texts.h"
 #include "texts/input_texts.h"
@@ -177,7 +178,9 @@ void POS_SCR::GUIGameInstructions() {
     // The keys and pad buttons, beside the BACK button below the instructions.
     engine::Style& controls = skin->custom(kControlsStyle);
     screens::SetFontSize(controls, 0.02f, scrw);
-    engine::Gui::label({0.32f * scrw, 0.74f * scrh, 0.66f * scrw, 0.24f * scrh}, InputTekst::controls(), controls);
+    // The advice for the start first: the car stands in N at GO.
+    controlsText_.assign(GuideTekst::get(GuideTekst::ShiftUpHint)).append("\n").append(InputTekst::controls());
+    engine::Gui::label({0.32f * scrw, 0.74f * scrh, 0.66f * scrw, 0.24f * scrh}, controlsText_, controls);
     BackButton();
 }
 

@@ -51,5 +51,6 @@ private:
     void ApplyMenuMusic();
     // The RECORDS button beside LEADERBOARD (scene "RECORDS"), in a smaller copy of the menu's style.
     std::string records_;
+    std::string controlsText_;  // the instructions' controls panel, reused from pass to pass
     engine::Style recordsStyle_;
 };

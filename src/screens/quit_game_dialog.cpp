@@ -20,7 +20,10 @@ QuitGameDialog::Layout QuitGameDialog::compute(float W, float H) {
 }
 
 void QuitGameDialog::update() {
-    if (engine::Input::backKeyDown() && engine::Application::canQuit()) shown = !shown;
+    if (engine::Input::backKeyDown() && engine::Application::canQuit()) {
+        shown = !shown;
+        focusNo_ = shown;  // opened by a key: NO, so Escape then Enter never quits
+    }
 }
 
 bool QuitGameDialog::onGUI(engine::Style& panel, engine::Style& heading, engine::Style& button) {
@@ -37,6 +40,10 @@ bool QuitGameDialog::onGUI(engine::Style& panel, engine::Style& heading, engine:
     if (engine::Gui::button(l.no, InputTekst::no(), button)) {
         GameSounds::Beep();
         shown = false;
+    }
+    if (focusNo_ && engine::Gui::isRepaint()) {
+        engine::Gui::takeFocus();
+        focusNo_ = false;
     }
     return true;
 }

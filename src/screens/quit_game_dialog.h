@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's way out: a "QUIT GAME?" dialog with YES and NO, opened by the back key
-// (Escape) in the showroom, where the back key has nothing else to do. YES ends the game,
+// (Escape) in the showroom, where the back key has nothing else to do, with NO focused.
+// YES ends the game,
 // NO or the back key again closes the dialog. Where the platform may not end the game
 // (Android), the back key keeps doing nothing.
 #include "engine/gui/gui.h"
@@ -20,4 +21,7 @@ public:
     // Draws the dialog with the `panel`, `heading` and `button` (YES, NO) styles; true while
     // it is shown, so the screen draws nothing else under it.
     bool onGUI(engine::Style& panel, engine::Style& heading, engine::Style& button);
+
+private:
+    bool focusNo_ = false;  // hand the focus to NO in the next repaint
 };

@@ -13,6 +13,7 @@
 #include "screens/online_records.h"
 #include "screens/screen_common.h"
 #include "texts/car_info_texts.h"
+#include "texts/guide_texts.h"
 #include "texts/gui_tekst.h"
 #include "texts/online_texts.h"
 #include "texts/slip_texts.h"
@@ -36,7 +37,7 @@ void RecordsScreen::start() {
     rows_.push_back({T::get(T::Car), T::get(T::Track), T::get(T::Et), T::get(T::Total), T::get(T::Ft60),
                      std::string(T::get(T::Trap)) + " " + unit, T::get(T::Races), T::get(T::Wins)});
     for (const RunBests& b : RunStore::allBests()) {
-        rows_.push_back({CarInfoTekst::carName(b.car), b.track, slipFormat::time(b.et), slipFormat::time(b.total),
+        rows_.push_back({CarInfoTekst::carName(b.car), GuideTekst::trackName(b.track), slipFormat::time(b.et), slipFormat::time(b.total),
                          slipFormat::time(b.et60), slipFormat::speedFigure(b.trapKmh, kmh), std::to_string(b.races),
                          std::to_string(b.wins)});
         if (auto world = screens::OnlineRecordsRow(b.car, b.track)) rows_.push_back(*world);

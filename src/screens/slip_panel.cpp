@@ -7,6 +7,7 @@
 
 #include "progress/slip_format.h"
 #include "screens/screen_common.h"
+#include "texts/guide_texts.h"
 #include "texts/slip_texts.h"
 
 namespace screens {
@@ -20,6 +21,8 @@ constexpr float kShiftWidths[SlipPanel::kShiftColumns] = {0.15f, 0.19f, 0.31f, 0
 constexpr float kFull[1] = {1.0f};
 constexpr float kFontPerRow = 0.62f;
 const engine::Vec4 kBestColour{1.0f, 0.82f, 0.25f, 1.0f};
+const engine::Vec4 kWonColour{0.45f, 1.0f, 0.5f, 1.0f};
+const engine::Vec4 kLostColour{1.0f, 0.45f, 0.4f, 1.0f};
 
 // A text's width in ems, on the generous side of the game's sans-serif font: font sizes are
 // chosen so the widest text of a column fits.
@@ -53,6 +56,11 @@ bool beats(double now, double best, bool lowerIsBetter) {
 
 }  // namespace
 
+engine::Rect SlipPanel::noticeStrip(float W, float /*H*/) {
+    const float m = 0.012f * W;
+    return {m, 0.15f * W + m, W - 2.0f * m, 0.08f * W};
+}
+
 SlipPanel::Layout SlipPanel::compute(float W, float H, int shiftRows) {
     Layout l;
     const float m = 0.012f * W;
@@ -64,12 +72,15 @@ SlipPanel::Layout SlipPanel::compute(float W, float H, int shiftRows) {
         l.shifts = {m, top, columnW, H - showroomH - m - top};
         l.figures = {W / 2.0f + nextW / 2.0f + m, top, columnW, H - m - top};
     } else {
-        l.figures = {m, top, W - 2.0f * m, H / 2.0f - nextH / 2.0f - m - top};
+        // On a tall screen the figures leave a strip under the headline for the notices.
+        const engine::Rect notice = noticeStrip(W, H);
+        const float figuresTop = notice.y + notice.height + m;
+        l.figures = {m, figuresTop, W - 2.0f * m, H / 2.0f - nextH / 2.0f - m - figuresTop};
         const float below = H / 2.0f + nextH / 2.0f + m;
         l.shifts = {m, below, W - 2.0f * m, H - showroomH - m - below};
     }
     l.padding = 0.02f * std::min(W, H);
-    l.rowHeight = std::min((l.figures.height - 2.0f * l.padding) / kFigureRows,
+    l.rowHeight = std::min((l.figures.height - 2.0f * l.padding) / kPanelRows,
                            (l.shifts.height - 2.0f * l.padding) / static_cast<float>(std::max(1, shiftRows)));
     l.fontSize = static_cast<int>(l.rowHeight * kFontPerRow);
     return l;
@@ -86,6 +97,9 @@ void SlipPanel::set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh
         figures_[static_cast<std::size_t>(i)] = {T::get(label), you, best ? kStar : "", rival};
         figureBest_[static_cast<std::size_t>(i)] = best;
     };
+    won_ = run.winner == "PLAYER";
+    outcome_ = GuideTekst::get(won_ ? GuideTekst::YouWon : GuideTekst::YouLost);
+    if (!std::isnan(run.margin())) outcome_.append("  ").append(GuideTekst::byMargin(run.margin()));
     figures_[0] = {"", T::get(T::You), "", T::get(T::Rival)};
     row(1, T::ReactionTime, slipFormat::time(p.reaction), slipFormat::time(o.reaction), false);
     row(2, T::Ft60, slipFormat::time(p.et[0]), slipFormat::time(o.et[0]), best_[2]);
@@ -116,7 +130,9 @@ void SlipPanel::set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh
     right_ = PlainTextStyle(text, engine::TextAnchor::MiddleRight);
     centre_ = PlainTextStyle(text, engine::TextAnchor::MiddleCenter);
     // What the widest texts need, for the font size in draw().
+    const std::array<std::string, 1> outcome[] = {{outcome_}};
     figureEms_ = emsPerWidth(figures_, kFigureWidths, kFigureColumns);
+    outcomeEms_ = emsPerWidth(outcome, kFull, 1);
     const std::array<std::string, 1> single[] = {{shiftsHeading_}, {legend_}};
     shiftEms_ = std::max(emsPerWidth(shifts_, kShiftWidths, kShiftColumns), emsPerWidth(single, kFull, 1));
     shown_ = true;
@@ -159,8 +175,16 @@ void SlipPanel::draw(float W, float H) {
     for (engine::Style* s : {&left_, &right_, &centre_}) s->fontSize = l.fontSize;
 
     engine::Gui::box(l.figures, "", panel_);
+    // The outcome at the size its row and the panel's width allow, larger than the figures'
+    // where they are held back by their columns.
+    const float inner = l.figures.width - 2.0f * l.padding;
+    outcome_style_ = left_;
+    outcome_style_.fontSize = std::max(1, static_cast<int>(std::min(l.rowHeight * kFontPerRow, inner / std::max(outcomeEms_, 1e-3f))));
+    engine::Gui::setColor(won_ ? kWonColour : kLostColour);
+    engine::Gui::label({l.figures.x + l.padding, l.figures.y + l.padding, inner, l.rowHeight}, outcome_, outcome_style_);
+    engine::Gui::setColor(engine::Vec4(1.0f));
     for (int r = 0; r < kFigureRows; ++r)
-        drawRow(l.figures, l, r, kFigureWidths, figures_[static_cast<std::size_t>(r)].data(), kFigureColumns,
+        drawRow(l.figures, l, r + 1, kFigureWidths, figures_[static_cast<std::size_t>(r)].data(), kFigureColumns,
                 figureBest_[static_cast<std::size_t>(r)]);
 
     engine::Gui::box(l.shifts, "", panel_);

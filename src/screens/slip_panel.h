@@ -1,7 +1,8 @@
 #pragma once
 // The time slip on the result screen: both cars' figures side by side (R/T, 60 ft to the
 // finish, 1/8-mile and trap speed, R/T + ET, the margin at the line) and the player's
-// upshifts, with a star where a figure beats the player's best for the car and track. Drawn
+// upshifts, with a star where a figure beats the player's best for the car and track, under
+// a line that says who won and by how much ("YOU WON  BY 0.123 s"). Drawn
 // in the space the result screen's controls leave free: on a wide screen the figures right of
 // the NEXT RACE button and the shifts left of it, above SHOWROOM; on a tall screen the figures
 // above the button and the shifts below it. Every text is made once, when the slip is set, so
@@ -18,6 +19,7 @@ namespace screens {
 class SlipPanel {
 public:
     static constexpr int kFigureRows = 11;    // heading and ten figures
+    static constexpr int kPanelRows = kFigureRows + 1;  // under the outcome's line
     static constexpr int kFigureColumns = 4;  // label, player, star, rival
     static constexpr int kShiftColumns = 4;   // gears, rpm, rating, distance from the band
 
@@ -29,6 +31,8 @@ public:
     };
     // Where the panels go on a W x H screen, for `shiftRows` rows of the shifts panel.
     static Layout compute(float W, float H, int shiftRows);
+    // On a tall screen (W < H), the strip under the headline kept for the notices.
+    static engine::Rect noticeStrip(float W, float H);
 
     // `earlier`: the player's bests for the car and track before this run.
     void set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh, const engine::Style& text,
@@ -45,6 +49,8 @@ public:
     bool newBest60() const { return best_[2]; }
     bool newBestTrap() const { return best_[3]; }
     bool anyNewBest() const { return best_[0] || best_[1] || best_[2] || best_[3]; }
+    // The line at the top of the figures: "YOU WON  BY 0.123 s", "YOU LOST  BY 0.456 s".
+    const std::string& outcomeText() const { return outcome_; }
 
 private:
     using FigureRow = std::array<std::string, kFigureColumns>;
@@ -55,13 +61,14 @@ private:
     int shiftRows() const;
 
     bool shown_ = false;
-    float figureEms_ = 1.0f, shiftEms_ = 1.0f;  // ems of width the widest texts need per unit width
+    float figureEms_ = 1.0f, shiftEms_ = 1.0f, outcomeEms_ = 1.0f;  // ems of width the widest texts need per unit width
     std::array<bool, 4> best_{};
     std::array<FigureRow, kFigureRows> figures_;
     std::array<bool, kFigureRows> figureBest_{};
-    std::string shiftsHeading_, legend_;
+    std::string outcome_, shiftsHeading_, legend_;
+    bool won_ = false;
     std::vector<ShiftRow> shifts_;
-    engine::Style panel_, left_, right_, centre_;
+    engine::Style panel_, left_, right_, centre_, outcome_style_;
 };
 
 }  // namespace screens

@@ -9,6 +9,9 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
+#include "progress/prizes.h"
+#include "texts/car_info_texts.h"
+#include "texts/guide_texts.h"
 #include "texts/gui_tekst.h"
 #include "gui/my_gui.h"
 #include "screens/screen_common.h"
@@ -154,13 +157,23 @@ void TuneScript::CommonGUI() {
                     autoCR.setColor(currentItem.color, true);
                 else if (currentItem.type == "spoiler")
                     autoCR.setSpoiler(currentItem.spoiler_ID, true);
+                else if (currentItem.type == "engine")
+                    autoCR.setBlower(true, true);
             }
         } else {
             screens::DrawTexture(icon, installedTexture);
         }
     } else {
-        // A locked item can be previewed but not taken.
+        // A locked item can be previewed but not taken; it says what unlocks it.
         screens::DrawTexture(icon, lockedIcon);
+        if (currentItem.itemID != lockedItemID_) {
+            lockedItemID_ = currentItem.itemID;
+            Prizes prizes;
+            info.setLocked(GuideTekst::get(prizes.canStillWin(currentItem) ? GuideTekst::WinToUnlock
+                                                                           : GuideTekst::FirstPrizeOnly),
+                           GuideTekst::prizesLeft(prizes.prizesLeft(selectedCarID), CarInfoTekst::carName(selectedCarID)));
+        }
+        info.drawLocked(W, H);
     }
     BackButton();
 }

@@ -3,7 +3,8 @@
 // item categories, and one panel per category in which the items of the car are stepped
 // through and previewed on the car without being recorded. The item under view shows a
 // padlock (locked), a check mark (installed) or TAKE (unlocked, not installed); TAKE installs
-// it and makes it part of the car's recorded look. BACK and the back key return to the menu
+// it and makes it part of the car's recorded look (the engine panel's engine too, with its
+// supercharger). BACK and the back key return to the menu
 // and show the recorded look again. Car 10 cannot be tuned: it gets a notice and the way back.
 //
 // Navigation, the shared controls and installing are in tune_script.cpp; the item panels in
@@ -95,5 +96,6 @@ private:
     void ShowGain(const GameItem& item, const engine::Rect& picture);
     screens::CarInfoPanel info;
     std::string infoItemID;
+    std::string lockedItemID_;  // the locked item whose hint `info` holds
     int infoInstalled = -1;
 };

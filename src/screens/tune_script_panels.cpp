@@ -1,6 +1,7 @@
 // The garage's item panels: decals, paint, performance parts, spoiler, engine, and the notice
 // for the car that cannot be tuned. Stepping to an item previews it on the car without
-// recording it; CommonGUI() offers the padlock, the check mark or TAKE for it.
+// recording it; CommonGUI() offers the padlock, the check mark or TAKE for it (the engine
+// panel's engine too).
 #include <algorithm>
 #include <cstddef>
 
@@ -52,9 +53,17 @@ void TuneScript::StartPartsGUI() {
 }
 
 void TuneScript::StartEngineGUI() {
-    // The whole list; the item under view stays as it was. The supercharger is shown, not
-    // recorded: no screen installs an engine.
+    // The whole list; the item under view becomes the car's engine. The supercharger is
+    // shown, not recorded, until the engine is taken.
     StartPanel(selection::engine, nullptr);
+    // The catalogue lists several engine entries for a car and a prize unlocks one of them:
+    // the installed one, else an unlocked one, else the first.
+    int rank = -1;
+    for (const GameItem& gi : availableItems) {
+        if (gi.type != "engine") continue;
+        const int r = bp.isInstalledInCar(selectedCarID, gi.itemID) ? 2 : IsUnlocked(gi) ? 1 : 0;
+        if (r > rank) currentItem = gi, rank = r;
+    }
     autoCR.setBlower(true, false);
 }
 
@@ -148,16 +157,18 @@ void TuneScript::EngineGUI() {
     screens::SetFontSize(skin->custom(0), 0.025f, W);
     const engine::Rect picture{0.039f * W, 0.0156f * W, 0.273f * W, 0.273f * W};
     screens::DrawTexture(picture, engine);
-    for (const GameItem& gi : availableItems)
-        if (gi.type == "engine") {
-            ShowGain(gi, picture);
-            break;
+    // The unlocked engine is taken like any item; BACK shows the recorded look again, the
+    // supercharger only once the engine is installed.
+    if (currentItem.type != "engine") {
+        if (BackButonGUI()) {
+            GameSounds::Beep();
+            selectedGui = selection::meni;
+            autoCR.setBlower(false, false);
         }
-    if (BackButonGUI()) {  // the engine panel's own back: hide the supercharger again
-        GameSounds::Beep();
-        selectedGui = selection::meni;
-        autoCR.setBlower(false, false);
+        return;
     }
+    ShowGain(currentItem, picture);
+    CommonGUI();
 }
 
 void TuneScript::ShowGain(const GameItem& item, const engine::Rect& picture) {
@@ -167,7 +178,10 @@ void TuneScript::ShowGain(const GameItem& item, const engine::Rect& picture) {
         infoInstalled = installed;
         info.setItem(item, screens::InstalledPowerHP(bp, selectedCarID), installed == 1);
     }
-    info.drawGain(screenWidth, picture);
+    // Clear of the padlock or check mark and of the arrows (the engine panel: of the car).
+    const float W = screenWidth, H = screenHeight, s = 0.1f * W;
+    const engine::Rect icon{W * 0.5f - s * 0.5f, H * 0.5f - s, s, s};
+    info.drawGain(W, H, picture, icon, selectedGui == selection::engine ? icon.x : W - 0.125f * W);
 }
 
 void TuneScript::NotAivailableGUI() {

@@ -42,8 +42,9 @@ public:
     // plays again in its scene and comes back here, or is written to a file.
     void GUIReplay();
     struct ReplayLayout {
-        engine::Rect replay, save, versus;
-        int fontSize = 0;
+        engine::Rect replay, save, versus, notice;  // notice: "Replay saved: ..." 
+        int fontSize = 0;         // REPLAY and SAVE
+        int versusFontSize = 0;   // the line against the best run
     };
     static ReplayLayout ComputeReplayLayout(float W, float H);
     void StartReplay();
@@ -57,4 +58,5 @@ private:
     void LoadSlip(int carID);
     // The outcome and button texts, made once: a repaint allocates nothing.
     std::string headline_, nextRace_, showroom_;
+    engine::Style versusStyle_;
 };

@@ -25,6 +25,7 @@
 #include "race/my_player.h"
 #include "race/replay_session.h"
 #include "screens/pos_scr.h"
+#include "screens/win_scr.h"
 #include "texts/gui_tekst.h"
 
 namespace {
@@ -190,6 +191,18 @@ bool runGhostAndReplay(const std::string& out, int w, int h) {
     drive(7000.0f, 11.0);
     ok &= game.renderer().screenshot(out + "/race_ghost.png");
     std::printf("%s/race_ghost.png\n", out.c_str());
+    // On to its result: the line against the best, then SAVE and its notice.
+    drive(7000.0f, 60.0);
+    for (int k = 0; k < 30 && !game.world().findScript<win_scr>(); ++k) frame();
+    if (win_scr* result = game.world().findScript<win_scr>()) {
+        for (int k = 0; k < 5; ++k) frame();
+        result->SaveReplay();
+        for (int k = 0; k < 5; ++k) frame();
+        ok &= game.renderer().screenshot(out + "/result_ghost_saved.png");
+        std::printf("%s/result_ghost_saved.png\n", out.c_str());
+        if (const ReplayTape* kept = ReplaySession::lastFinished())
+            std::remove((ReplaySession::dataFolder() + "/" + ReplaySession::fileName(*kept)).c_str());
+    }
     ReplaySession::play(best, "SHOWROOM");
     game.world().loadScene("CITY");
     drive(0.0f, 9.0);

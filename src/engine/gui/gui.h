@@ -159,6 +159,9 @@ public:
     static void claimKey(Key k);
     // The button drawn last is the one Enter presses while nothing is focused.
     static void markDefault();
+    // The button drawn last takes the focus, shown, from this repaint pass on (a dialog
+    // opened by a key focuses its safe answer). Outside a repaint pass it does nothing.
+    static void takeFocus();
     // The focused button of the latest repaint pass, or null.
     static const GuiRecord* focused();
     // Back to no focus at all, as at start-up.

@@ -173,6 +173,7 @@ void focusBeginPass(GuiState& s) {
         f.candidates.clear();
         f.claimed = 0;
         f.defaultIndex = -1;
+        f.takeIndex = -1;
     }
 }
 
@@ -187,6 +188,15 @@ void focusEndPass(GuiState& s) {
         at = findAgain(s);
         if (!at) at = defaultOrFirst(s);
         focusOn(s, *at, false);
+    }
+    if (f.takeIndex >= 0) {
+        for (const auto& c : f.candidates)
+            if (c.index == f.takeIndex) {
+                f.on = true;
+                at = &c;
+                focusOn(s, c, true);
+            }
+        f.takeIndex = -1;
     }
 
     const bool move = (keys & kMoveKeys) != 0, activate = (keys & kActivateKeys) != 0;
@@ -230,6 +240,11 @@ void Gui::claimKey(Key k) { gui_detail::gs().focus.claimed |= keyBit(k); }
 void Gui::markDefault() {
     gui_detail::GuiState& s = gui_detail::gs();
     if (s.buttonIndex > 0) s.focus.defaultIndex = s.buttonIndex - 1;
+}
+
+void Gui::takeFocus() {
+    gui_detail::GuiState& s = gui_detail::gs();
+    if (s.event.type == GuiEventType::Repaint && s.buttonIndex > 0) s.focus.takeIndex = s.buttonIndex - 1;
 }
 
 void Gui::hideFocus() {

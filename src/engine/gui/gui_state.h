@@ -45,6 +45,7 @@ struct FocusState {
     KeyMask keys = 0;       // keys of this frame, for the repaint pass
     KeyMask claimed = 0;    // keys the screen handles itself in this pass
     int defaultIndex = -1;  // the button the screen marked as its default in this pass
+    int takeIndex = -1;     // the button the screen hands the focus to in this pass
     std::vector<FocusCandidate> candidates;  // reused from pass to pass
 };
 

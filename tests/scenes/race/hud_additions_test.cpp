@@ -1,5 +1,5 @@
 // What the race adds to the overlay and the track keeps clear of the overlay's own controls,
-// on the three screen sizes the game is made for: the progress strip (from the GUI pass
+// on the screen sizes the game is made for: the progress strip and the shift prompt (from the GUI pass
 // record) and the starting tree's lit lamps (projected through the chase camera).
 #include <gtest/gtest.h>
 
@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "engine/gui/text_fit.h"
 #include "engine/resources/mesh.h"
 #include "engine/resources/texture.h"
 #include "engine/scene/components.h"
 #include "race/progress_strip.h"
 #include "race/start_tree.h"
 #include "race_fixture.h"
+#include "texts/guide_texts.h"
+#include "texts/gui_tekst.h"
 
 namespace {
 
@@ -23,7 +28,10 @@ using racetest::Race;
 struct Size {
     int w, h;
 };
-constexpr Size kSizes[] = {{800, 480}, {1280, 720}, {1920, 1080}};
+constexpr Size kSizes[] = {{800, 480}, {1280, 720}, {1920, 1080}, {2560, 1080}, {720, 1280}, {1080, 2400}};
+// The starting tree is seen at the landscape sizes up to 16:9 (wider, the countdown picture,
+// 0.156 W square, covers it).
+constexpr Size kTreeSizes[] = {{800, 480}, {1280, 720}, {1920, 1080}, {720, 1280}, {1080, 2400}};
 
 bool overlaps(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -70,6 +78,88 @@ TEST(HudAdditions, ProgressStripStaysClearOfEveryControlMidRace) {
         EXPECT_EQ(strip, 7);
         EXPECT_TRUE(gapShown);
     }
+}
+
+// A car left in N after GO: a second later the race says to shift into first, in a place of
+// its own on a backing, clear of every control; the first upshift takes it away.
+TEST(HudAdditions, ShiftUpPromptAfterASecondInNeutral) {
+    for (int lang : {0, 1}) {
+        for (Size s : kSizes) {
+            SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + (lang ? " hr" : " en"));
+            GUITekst::language = lang;
+            Race r({.width = s.w, .height = s.h});
+            ASSERT_TRUE(r.loaded);
+            const std::string prompt = GuideTekst::get(GuideTekst::ShiftUpPrompt);
+            r.runTo(5.9);  // GO at 5.0
+            ASSERT_TRUE(r.player()->racestarted);
+            EXPECT_EQ(r.control(prompt), nullptr) << "not before a second in N";
+            r.runTo(6.1);
+            const engine::GuiRecord* shown = r.control(prompt);
+            ASSERT_NE(shown, nullptr) << "a second in N after GO";
+            EXPECT_EQ(shown->kind, engine::GuiRecord::Kind::Box);
+            ASSERT_TRUE(shown->style && shown->style->normal.background) << "drawn on a backing";
+            const Rect& p = shown->rect;
+            EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= s.w && p.y + p.height <= s.h);
+            for (const auto& [name, rect] : existingControls(r)) {
+                if (std::string(name) == "countdown") continue;  // GO is gone by then
+                EXPECT_FALSE(overlaps(p, rect)) << "the prompt over the " << name;
+            }
+            for (const engine::GuiRecord& g : r.h.gui()) {
+                if (isStripRecord(g)) {
+                    EXPECT_FALSE(overlaps(p, g.rect)) << "the prompt over the progress strip";
+                }
+            }
+            EXPECT_FALSE(r.player()->startTextureEnabled);
+            r.key(engine::Key::Up);
+            r.h.runFrames(2);
+            EXPECT_EQ(r.car().getGear(), 1);
+            EXPECT_EQ(r.control(prompt), nullptr) << "gone once in gear";
+        }
+    }
+    GUITekst::language = 0;
+}
+
+// How deep (a share of its radius) the read-out's text, measured in the skin's font and set
+// in the read-out's upper-right corner, reaches into the round shift-up button's circle
+// right after a perfect upshift (five lines, "PERFECT SHIFT" the widest); 0 when clear.
+float readoutDepthIntoShiftUp(Size s) {
+    Race r({.width = s.w, .height = s.h});
+    EXPECT_TRUE(r.loaded);
+    r.shiftUpAt(5.0);
+    while (r.t() < 9.0 && r.car().getGear() < 3) r.driveFrame();
+    r.h.runFrames(1);
+    const HudLayout& l = r.player()->layout();
+    const engine::GuiRecord* readout = r.drawnAt(l.readout, engine::GuiRecord::Kind::Label);
+    if (!readout || readout->text.find(GUITekst::perfectshift()) == std::string::npos) {
+        ADD_FAILURE() << "no rating in the read-out";
+        return 1.0f;
+    }
+    const engine::Style& st = *readout->style;
+    const engine::TextSize t =
+        engine::TextFit::measure(engine::Gui::skin().font, st.bold, readout->text, readout->fontSize, false, 0.0f);
+    EXPECT_GT(t.width, 0.0f);
+    const float right = l.readout.x + l.readout.width - static_cast<float>(st.padding.right);
+    const Rect text{right - t.width, l.readout.y + static_cast<float>(st.padding.top), t.width, t.height};
+    const engine::Vec2 c = l.shiftUpButton.center();
+    const float radius = 0.5f * l.shiftUpButton.width;
+    const float nx = std::clamp(c.x, text.x, text.x + text.width), ny = std::clamp(c.y, text.y, text.y + text.height);
+    return std::max(0.0f, 1.0f - std::hypot(nx - c.x, ny - c.y) / radius);
+}
+
+// On a 16:9 screen the rating reads just above the button (its measured box, which holds
+// the lines' descent, reaches the circle's bounding corner); on no other screen does it
+// reach further in, on 21:9 no more than there either.
+TEST(HudAdditions, ReadOutRatingKeepsOffTheShiftUpButton) {
+    for (int lang : {0, 1}) {
+        GUITekst::language = lang;
+        const float reference = readoutDepthIntoShiftUp({1280, 720});
+        EXPECT_LT(reference, 0.6f);
+        for (Size s : kSizes) {
+            SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + (lang ? " hr" : " en"));
+            EXPECT_LE(readoutDepthIntoShiftUp(s), reference + 0.02f);
+        }
+    }
+    GUITekst::language = 0;
 }
 
 TEST(HudAdditions, StripDotsFollowTheCarsAndTheGapReadsInMetres) {
@@ -148,7 +238,7 @@ void expectLampInView(Size s, StartTree::Row row, StartTree::Lane lane, const st
 }
 
 TEST(HudAdditions, LitTreeLampsShowFromTheChaseCameraAtEverySize) {
-    for (Size s : kSizes) {
+    for (Size s : kTreeSizes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         Race r({.width = s.w, .height = s.h});
         ASSERT_TRUE(r.loaded);
@@ -163,7 +253,7 @@ TEST(HudAdditions, LitTreeLampsShowFromTheChaseCameraAtEverySize) {
         for (auto lane : {StartTree::Player, StartTree::Oponent}) expectLampInView(s, StartTree::Green, lane, existingControls(r));
     }
     // A jump start: the foul lamp stays clear of the message and its restart button.
-    for (Size s : kSizes) {
+    for (Size s : kTreeSizes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " false start");
         Race r({.width = s.w, .height = s.h});
         ASSERT_TRUE(r.loaded);

@@ -7,8 +7,11 @@
 #include "engine/audio/audio.h"
 #include "engine/resources/material.h"
 #include "engine/scene/world.h"
+#include "engine/resources/texture.h"
 #include "engine/scene/components.h"
+#include "progress/items.h"
 #include "progress/replay_store.h"
+#include "race/progress_strip.h"
 #include "race/replay_ghost.h"
 #include "race/replay_session.h"
 #include "replay_drive.h"
@@ -159,6 +162,54 @@ TEST(ReplayGhost, ABestRunWithAFalseStartAndARestartCrossesOnItsOwnStepSilentlyA
     EXPECT_GT(createdOff, 0) << "the race itself has sounds to count";
     EXPECT_EQ(marksOn, marksOff) << "the ghost laid tyre marks";
     EXPECT_GT(marksOff, 0) << "the race itself lays marks to count";
+}
+
+// The same run again: the ghost is level with the player's car all the way, so it must read
+// around it. It is a flat tint that no paint of the catalogue has, on a shell a little
+// larger than the car, and the progress strip gives it a third, hollow dot on the player's
+// lane, under the player's own.
+TEST(ReplayGhost, AnIdenticalRunsGhostReadsOverThePlayersCarAndHasItsOwnDotOnTheStrip) {
+    SharedStore store;
+    const racetest::Replay win = recording("clean_win.replay");
+    racetest::driveLive(win, 0.02, store.setup(true));
+    int checked = 0;
+    racetest::driveLive(win, 0.02, store.setup(true), [&](racetest::Race& r) {
+        ReplayGhost* ghost = r.player() ? r.player()->ghost() : nullptr;
+        if (!ghost || !ghost->started() || checked > 0 || r.carZ() < 60.0f) return;
+        ++checked;
+        engine::GameObject* g = ghost->car().Car;
+        ASSERT_NE(g, nullptr);
+        EXPECT_NEAR(g->transform().position().z, r.carZ(), 1e-3f) << "an identical run";
+        EXPECT_GT(g->transform().localScale().x, 1.0f) << "a shell around the player's car";
+        std::vector<engine::MeshRenderer*> meshes;
+        g->getComponentsInChildren<engine::MeshRenderer>(meshes, true);
+        ASSERT_FALSE(meshes.empty());
+        for (auto* mr : meshes)
+            for (const auto& m : mr->materials) {
+                const engine::Vec3 c(m->color);
+                EXPECT_LT(m->color.a, 0.6f);
+                EXPECT_EQ(m->texture, nullptr) << "flat";
+                for (const GameItem& paint : Items().getAllItems(0)) {
+                    if (paint.type != "color") continue;
+                    const engine::Vec3 p(paint.color.r, paint.color.g, paint.color.b);
+                    EXPECT_GT(glm::length(c - p), 0.35f) << "the ghost's tint is too near the paint " << paint.itemName;
+                }
+            }
+        // The strip: the player's dot inside a ring of the ghost's colour.
+        const engine::GuiRecord* ring = nullptr;
+        const engine::GuiRecord* dot = nullptr;
+        for (const auto& rec : r.h.gui()) {
+            if (rec.texture && rec.texture->path == "gui/progress/ring") ring = &rec;
+            if (rec.texture && rec.texture->path == "gui/progress/dot") dot = &rec;  // the player's is drawn last
+        }
+        ASSERT_NE(ring, nullptr) << "no hollow dot for the ghost";
+        ASSERT_NE(dot, nullptr);
+        EXPECT_NEAR(ring->rect.center().x, dot->rect.center().x, 0.5f);
+        EXPECT_NEAR(ring->rect.center().y, dot->rect.center().y, 0.5f);
+        EXPECT_GT(ring->rect.width, dot->rect.width);
+        EXPECT_EQ(ring->color, ProgressStrip::ghostColour());
+    });
+    EXPECT_EQ(checked, 1);
 }
 
 TEST(ReplayGhost, OnlyWithTheSwitchOnAndABestOfThisCarOnThisTrack) {

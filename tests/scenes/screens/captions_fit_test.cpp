@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(CaptionsFit, OnEveryScreenInBothLanguagesAtBothSizes) {
-    for (Size sz : {Size{800, 480}, Size{1280, 720}}) {
+    for (Size sz : {Size{800, 480}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1080}, Size{720, 1280}, Size{1080, 2400}}) {
         for (int lang : {0, 1}) {
             const std::string where = std::to_string(sz.w) + "x" + std::to_string(sz.h) + (lang ? " hr" : " en");
             SCOPED_TRACE(where);

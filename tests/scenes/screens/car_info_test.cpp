@@ -5,9 +5,12 @@
 #include <string>
 #include <tuple>
 
+#include "engine/gui/text_fit.h"
 #include "screen_test_support.h"
 #include "screens/main_script.h"
+#include "screens/tune_script.h"
 #include "texts/car_info_texts.h"
+#include "texts/guide_texts.h"
 
 namespace screentest {
 namespace {
@@ -25,8 +28,10 @@ void ExpectClearOfControls(const Harness& h, std::initializer_list<std::string_v
         const Rect& r = label->rect;
         EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= W && r.y + r.height <= H) << text << " leaves the screen";
         for (const GuiRecord& c : h.gui()) {
-            const bool control = c.kind == GuiRecord::Kind::Button || c.kind == GuiRecord::Kind::Texture ||
-                                 (c.kind == GuiRecord::Kind::Label && c.text.empty());  // the bars' panel
+            const bool backing = c.texture && c.texture->path == "gui/carinfo/backing";
+            const bool control = (c.kind == GuiRecord::Kind::Button || c.kind == GuiRecord::Kind::Texture ||
+                                  (c.kind == GuiRecord::Kind::Label && c.text.empty())) &&  // the bars' panel
+                                 !backing;
             if (control && Overlap(r, c.rect))
                 ADD_FAILURE() << "'" << text << "' at (" << r.x << ", " << r.y << ", " << r.width << ", " << r.height
                               << ") overlaps '" << c.text << "' at (" << c.rect.x << ", " << c.rect.y << ", "
@@ -38,7 +43,8 @@ void ExpectClearOfControls(const Harness& h, std::initializer_list<std::string_v
 struct Size {
     int w, h;
 };
-constexpr Size kSizes[] = {{800, 480}, {1280, 720}, {1920, 1080}};
+float W(const Size& s) { return static_cast<float>(s.w); }
+constexpr Size kSizes[] = {{800, 480}, {1280, 720}, {1920, 1080}, {2560, 1080}, {720, 1280}, {1080, 2400}};
 
 class CarInfo : public ScreenTest, public ::testing::WithParamInterface<std::tuple<Size, int>> {
 protected:
@@ -56,6 +62,7 @@ TEST_P(CarInfo, ShowroomNamesTheCarItsPowerAndWhatUnlocksIt) {
     const auto [size, language] = GetParam();
     const bool hr = language == 1;
     Install(0, {"engine", "TURBO"});  // 250 + 40 + 5
+    Unlock(2, {"SPOILER2", "TURBO"});
     {
         Database bp;
         bp.AddCar(1);
@@ -66,7 +73,8 @@ TEST_P(CarInfo, ShowroomNamesTheCarItsPowerAndWhatUnlocksIt) {
     ExpectClearOfControls(*h, {"VELTRA GT", hr ? "295 KS" : "295 HP"}, size.w, size.h);
 
     // Next: car 1, owned, needs no hint; two more: car 3, not owned, at its base power, with
-    // the car to win with to unlock it.
+    // the prizes left on the car before it (6 spoilers, 4 parts, the
+    // colours, the decals and the car itself).
     auto* ms = h->world().findScript<MainScript>();
     ASSERT_NE(ms, nullptr);
     auto next = [&] {
@@ -76,13 +84,54 @@ TEST_P(CarInfo, ShowroomNamesTheCarItsPowerAndWhatUnlocksIt) {
     next();
     ASSERT_EQ(ms->selectedCar, 1);
     ExpectClearOfControls(*h, {"KESTREL RT"}, size.w, size.h);
-    EXPECT_EQ(h->countControls(hr ? "POBIJEDI SA VELTRA GT" : "WIN WITH VELTRA GT"), 0) << "an owned car needs no hint";
+    EXPECT_EQ(h->countControls(hr ? "JOS 15 NAGRADA NA VELTRA GT" : "15 PRIZES LEFT ON VELTRA GT"), 0)
+        << "an owned car needs no hint";
     next();
     next();
     ASSERT_EQ(ms->selectedCar, 3);
-    ExpectClearOfControls(*h, {"BRUMBY V8", hr ? "300 KS" : "300 HP", hr ? "POBIJEDI SA MARLIN Z" : "WIN WITH MARLIN Z"},
+    ExpectClearOfControls(*h, {"BRUMBY V8", hr ? "300 KS" : "300 HP", hr ? "JOS 13 NAGRADA NA MARLIN Z" : "13 PRIZES LEFT ON MARLIN Z"},
                           size.w, size.h);
+    next();
+    ASSERT_EQ(ms->selectedCar, 4);
+    ExpectClearOfControls(*h, {hr ? "JOS 15 NAGRADA NA BRUMBY V8" : "15 PRIZES LEFT ON BRUMBY V8"}, size.w, size.h);
     EXPECT_EQ(h->errorCount(), 0) << Errors(*h);
+}
+
+// The showroom's block reads over any part of the room (on a tall screen the ceiling's white
+// light panel lies behind it): every line of it on a dark backing, drawn before it.
+void ExpectOnADarkBacking(const Harness& h, std::initializer_list<std::string_view> texts) {
+    const GuiRecord* backing = FindTexture(h, "gui/carinfo/backing");
+    ASSERT_NE(backing, nullptr) << "no backing under the car's name";
+    EXPECT_LT(backing->color.r + backing->color.g + backing->color.b, 0.5f) << "dark";
+    EXPECT_GT(backing->color.a, 0.5f) << "and dense enough to carry white text";
+    for (std::string_view text : texts) {
+        const GuiRecord* label = h.findControl(text, GuiRecord::Kind::Label);
+        ASSERT_NE(label, nullptr) << text;
+        EXPECT_LT(backing - h.gui().data(), label - h.gui().data()) << "drawn under '" << text << "'";
+        const Rect& b = backing->rect;
+        const Rect& r = label->rect;
+        const float w = engine::TextFit::measure(engine::Gui::skin().font, label->style->bold, text, label->fontSize,
+                                                 false, 0.0f).width;
+        EXPECT_TRUE(b.x <= r.x && b.y <= r.y && r.x + w <= b.x + b.width + 0.5f && r.y + r.height <= b.y + b.height + 0.5f)
+            << "'" << text << "' runs off its backing: text (" << r.x << ", " << r.y << ", " << w << ", " << r.height << ") backing (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << ")";
+    }
+}
+
+TEST_P(CarInfo, ShowroomTextsLieOnADarkBacking) {
+    const auto [size, language] = GetParam();
+    const bool hr = language == 1;
+    {
+        Database bp;
+        bp.playerCar(0);
+    }
+    ASSERT_TRUE(h->loadScene("SHOWROOM"));
+    h->runFrames(2);
+    ExpectOnADarkBacking(*h, {"VELTRA GT", hr ? "250 KS" : "250 HP"});
+    auto* ms = h->world().findScript<MainScript>();
+    ASSERT_NE(ms, nullptr);
+    TapRect(*h, ms->rects.rightRect);
+    h->runFrames(1);
+    ExpectOnADarkBacking(*h, {"KESTREL RT", hr ? "JOS 15 NAGRADA NA VELTRA GT" : "15 PRIZES LEFT ON VELTRA GT"});
 }
 
 TEST_P(CarInfo, GaragePartsTellWhatTheyAdd) {
@@ -114,6 +163,43 @@ TEST_P(CarInfo, GaragePartsTellWhatTheyAdd) {
     h->runFrames(1);
     ExpectClearOfControls(*h, {text("+40"), text("255") + "  >  " + text("295")}, size.w, size.h);
     EXPECT_EQ(h->errorCount(), 0) << Errors(*h);
+}
+
+// A locked item says what unlocks it and how many prizes are left on the car, in TAKE's
+// place; a locked engine, which only a game's first prize can be, says so.
+TEST_P(CarInfo, GarageLockedItemsSayWhatUnlocksThem) {
+    const auto [size, language] = GetParam();
+    Unlock(0, {"INTERCOOLER", "SPOILER3"});
+    {
+        Database bp;
+        bp.playerCar(0);
+    }
+    ASSERT_TRUE(h->loadScene("TUNE"));
+    h->runFrames(2);
+    ASSERT_TRUE(h->press(GUITekst::parts()));
+    h->runFrames(1);
+    auto* ts = h->world().findScript<TuneScript>();
+    ASSERT_NE(ts, nullptr);
+    TapRect(*h, {W(size) - 0.1171f * W(size) - 0.0078f * W(size), size.h * 0.5f - 0.1f * W(size), 0.1171f * W(size),
+                 0.2f * W(size)});  // the right arrow: the camshaft, locked
+    h->runFrames(1);
+    ASSERT_EQ(ts->currentItem.itemName, "CAMSHAFT");
+    // 4 parts, 6 spoilers, the colours, the decals and the car itself.
+    const std::string left = GuideTekst::prizesLeft(13, "VELTRA GT");
+    EXPECT_EQ(left, language ? "JOS 13 NAGRADA NA VELTRA GT" : "13 PRIZES LEFT ON VELTRA GT");
+    ExpectClearOfControls(*h, {GuideTekst::get(GuideTekst::WinToUnlock), left}, size.w, size.h);
+    // The unlocked intercooler says nothing of the kind.
+    TapRect(*h, {0.0078f * W(size), size.h * 0.5f - 0.1f * W(size), 0.1171f * W(size), 0.2f * W(size)});
+    h->runFrames(1);
+    ASSERT_EQ(ts->currentItem.itemName, "INTERCOOLER");
+    EXPECT_EQ(h->findControl(left), nullptr);
+    // The engine: no longer a prize once anything is unlocked.
+    ASSERT_TRUE(h->press(GUITekst::back()));
+    h->runFrames(1);
+    ASSERT_TRUE(h->press(GUITekst::engine()));
+    h->runFrames(1);
+    ExpectClearOfControls(*h, {GuideTekst::get(GuideTekst::FirstPrizeOnly), left}, size.w, size.h);
+    EXPECT_EQ(h->findControl(GuideTekst::get(GuideTekst::WinToUnlock)), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, CarInfo,

@@ -4,6 +4,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/resources/material.h"
 #include "screen_test_support.h"
+#include "car/car_power.h"
 #include "screens/tune_script.h"
 
 namespace screentest {
@@ -319,6 +320,45 @@ TEST_F(Garage, EnginePanelShowsTheSuperchargerUntilItsBack) {
     EXPECT_EQ(ts->selectedGui, Sel::meni);
     EXPECT_FALSE(Shown("BLOWER"));
     EXPECT_TRUE(Shown("HAUBA0"));
+}
+
+TEST_F(Garage, AnUnlockedEngineIsTakenAndKeepsItsSupercharger) {
+    // A prize unlocks one of the car's engine entries, not always the first.
+    const GameItem engineItem = Items().blower(2, 5);
+    Database().addToListOfUnlockedItems(engineItem);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
+    Press("ENGINE");
+    EXPECT_TRUE(TakeShown()) << "an unlocked engine offers TAKE";
+    EXPECT_FALSE(LockShown());
+    EXPECT_EQ(ts->currentItem.itemID, engineItem.itemID);
+    ASSERT_TRUE(h->press("TAKE"));
+    h->runFrames(1);
+    ASSERT_EQ(InstalledOf(2, "engine").size(), 1u) << "TAKE installs the engine";
+    EXPECT_TRUE(CheckShown());
+    EXPECT_FALSE(TakeShown());
+    Press("BACK");
+    EXPECT_EQ(ts->selectedGui, Sel::meni);
+    EXPECT_TRUE(Shown("BLOWER")) << "BACK keeps the installed supercharger";
+    // The engine's gain is in the car's power from now on.
+    const float gain = engineItem.performanceGain;
+    EXPECT_GT(gain, 0.0f);
+    EXPECT_FLOAT_EQ(screens::InstalledPowerHP(ts->bp, 2), CarPower::CarPowerHP(2) + gain);
+    // Another visit builds the car with it and finds it installed.
+    ASSERT_NO_FATAL_FAILURE(Open(2));
+    EXPECT_TRUE(Shown("BLOWER"));
+    Press("ENGINE");
+    EXPECT_TRUE(CheckShown());
+    EXPECT_FALSE(TakeShown());
+}
+
+TEST_F(Garage, ALockedEngineShowsThePadlockAndNoTake) {
+    ASSERT_NO_FATAL_FAILURE(Open(2));
+    Press("ENGINE");
+    EXPECT_TRUE(LockShown());
+    EXPECT_FALSE(TakeShown());
+    Press("BACK");
+    EXPECT_FALSE(Shown("BLOWER")) << "a preview only";
+    EXPECT_TRUE(InstalledOf(2, "engine").empty());
 }
 
 TEST_F(Garage, CarTenShowsTheNoticeAndTheBackKeyLeadsToTheMenu) {

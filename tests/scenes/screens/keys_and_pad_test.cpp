@@ -1,6 +1,8 @@
 // The screens without a pointer: the showroom's Left / Right / Enter, the desktop's quit
 // dialog (and none on a device that may not quit), a drag from a settings button that
 // scrolls and presses nothing, and layouts that follow a change of the screen's size.
+#include <vector>
+
 #include "engine/platform/headless/headless_platform.h"
 #include "screen_test_support.h"
 #include "screens/main_script.h"
@@ -83,6 +85,44 @@ TEST_F(KeysAndPad, EscapeInTheShowroomAsksBeforeQuitting) {
         Key(Key::Enter);
         h->runFrames(1);
         EXPECT_TRUE(h->platform().quitRequested());
+        h.reset();
+    }
+}
+
+// However the showroom was left (nothing focused, a button focused by keys, a click), the
+// dialog opened by the back key focuses NO: Escape then Enter never quits.
+TEST_F(KeysAndPad, TheQuitDialogOpenedByAKeyAlwaysFocusesNo) {
+    struct Case {
+        const char* before;
+        std::vector<engine::Key> keys;
+        bool click;  // a click on the floor after the keys
+    };
+    const Case cases[] = {
+        {"nothing focused", {}, false},
+        {"a button focused by Tab", {Key::Tab, Key::Tab}, false},
+        {"the settings button focused", {Key::Tab, Key::Up, Key::Right}, false},
+        {"after a click", {Key::Tab}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ASSERT_NO_FATAL_FAILURE(Showroom());
+        for (engine::Key k : c.keys) Key(k);
+        if (c.click) {
+            h->tap({5.0f, 300.0f});
+            h->runFrames(1);
+        }
+        h->pressBack();
+        h->runFrames(1);
+        ASSERT_NE(h->findControl(InputTekst::quitgame(), GuiRecord::Kind::Label), nullptr);
+        EXPECT_EQ(Focused(), InputTekst::no());
+        Key(Key::Enter);
+        h->runFrames(1);
+        EXPECT_FALSE(h->platform().quitRequested());
+        EXPECT_EQ(h->findControl(InputTekst::quitgame()), nullptr) << "NO closed it";
+        // Opened again, NO again.
+        h->pressBack();
+        h->runFrames(1);
+        EXPECT_EQ(Focused(), InputTekst::no());
         h.reset();
     }
 }

@@ -147,6 +147,12 @@ TEST_F(Ladder, BackOpensTheSettingsAlias) {
     ASSERT_TRUE(h->runUntilScene("POSTAVKE"));
 }
 
+TEST_F(Ladder, TheBackKeyOpensTheSettingsAlias) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    h->pressBack();
+    ASSERT_TRUE(h->runUntilScene("POSTAVKE"));
+}
+
 TEST_F(Ladder, ScalesTheReferenceFrameToTheScreen) {
     h.reset();
     HarnessOptions o;

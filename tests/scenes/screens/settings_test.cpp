@@ -5,6 +5,8 @@
 #include "engine/prefs/pref_store.h"
 #include "progress/database_static.h"
 #include "screen_test_support.h"
+#include "texts/guide_texts.h"
+#include "texts/input_texts.h"
 #include "screens/main_script.h"
 #include "screens/pos_scr.h"
 
@@ -180,6 +182,24 @@ TEST_F(Settings, InstructionsShowTheLongTextAtTheirFontSize) {
     const GuiRecord* back = h->findControl("BACK", GuiRecord::Kind::Button);
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(RectNear(back->rect, {0.0f, 604.8f, 384.0f, 115.2f}));
+}
+
+TEST_F(Settings, TheControlsPanelSaysToShiftIntoFirstAtGo) {
+    for (int lang : {0, 1}) {
+        GUITekst::language = lang;
+        h.reset();
+        h = Boot();
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ASSERT_TRUE(h->press(GUITekst::gameinstructions()));
+        h->runFrames(1);
+        const std::string hint = GuideTekst::get(GuideTekst::ShiftUpHint);
+        const GuiRecord* panel = nullptr;
+        for (const GuiRecord& r : h->gui())
+            if (r.kind == GuiRecord::Kind::Label && r.text.find(InputTekst::controls()) != std::string::npos) panel = &r;
+        ASSERT_NE(panel, nullptr) << "the controls panel";
+        EXPECT_EQ(panel->text.rfind(hint, 0), 0u) << "its first line: " << panel->text;
+    }
+    GUITekst::language = 0;
 }
 
 TEST_F(Settings, MenuButtonsLayoutAndScrolling) {

@@ -258,7 +258,7 @@ TEST_F(ScreenTest, RecordsOpenFromBesideLeaderboardAndLeadBack) {
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->rows().size(), 2u) << "the heading and car 0 in the city";
     const RecordsScreen::Row& row = screen->rows()[1];
-    EXPECT_EQ(row[1], "CITY");
+    EXPECT_EQ(row[1], "DOWNTOWN") << "the track's own name, not its scene's";
     EXPECT_EQ(row[2], "12.968");  // best ET
     EXPECT_EQ(row[3], "13.190");  // best R/T + ET
     EXPECT_EQ(row[4], "1.962");   // best 60 ft
@@ -321,7 +321,7 @@ TEST_F(ScreenTest, RecordsScrollUnderADragToTheirLastRow) {
     auto lastRow = [&] {
         const GuiRecord* r = nullptr;
         for (const GuiRecord& c : h->gui())
-            if (c.kind == GuiRecord::Kind::Label && c.text == "TUNEL") r = &c;
+            if (c.kind == GuiRecord::Kind::Label && c.text == "THE TUNNEL") r = &c;
         return r;
     };
     ASSERT_NE(lastRow(), nullptr);
@@ -338,6 +338,36 @@ TEST_F(ScreenTest, RecordsScrollUnderADragToTheirLastRow) {
     ASSERT_NE(lastRow(), nullptr);
     EXPECT_TRUE(lastRow()->visible()) << "a drag brings it into the view";
     EXPECT_EQ(h->world().activeSceneName(), "RECORDS") << "a drag is not a press";
+}
+
+TEST_F(ScreenTest, RecordsNameEveryTrackInBothLanguages) {
+    struct Case {
+        const char* scene;
+        const char* english;
+        const char* croatian;
+    };
+    const Case cases[] = {{"CITY", "DOWNTOWN", "CENTAR GRADA"}, {"CANAL", "CANAL SIDE", "UZ KANAL"},
+                          {"TUNEL", "THE TUNNEL", "KROZ TUNEL"}};
+    for (int lang : {0, 1}) {
+        GUITekst::language = lang;
+        auto h = Boot();
+        for (const Case& c : cases) {
+            RunRecord r = LongestRun();
+            r.track = c.scene;
+            RunStore::store(r);
+        }
+        ASSERT_TRUE(h->loadScene("RECORDS"));
+        h->runFrames(3);
+        for (const Case& c : cases) {
+            const char* name = lang ? c.croatian : c.english;
+            EXPECT_NE(h->findControl(name, GuiRecord::Kind::Label), nullptr) << name;
+            EXPECT_EQ(h->findControl(c.scene, GuiRecord::Kind::Label), nullptr) << "no scene name " << c.scene;
+        }
+        // The stored runs keep the scene names.
+        for (const RunBests& b : RunStore::allBests())
+            EXPECT_TRUE(b.track == "CITY" || b.track == "CANAL" || b.track == "TUNEL") << b.track;
+    }
+    GUITekst::language = 0;
 }
 
 TEST_F(ScreenTest, RecordsWithoutRacesSaySo) {

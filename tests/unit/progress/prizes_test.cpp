@@ -281,3 +281,50 @@ TEST_F(PrizesTest, FromANewGameCarOneComesWithThe15thOr16thWin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The count of prizes left is what the draw really hands out: from a new game, win after
+// win, it falls by one per prize (an engine, the first prize's bonus, leaves it), and the
+// win it reaches 1 before is the one that brings the next car.
+TEST_F(PrizesTest, PrizesLeftFallsByOneAWinAndTheLastBringsTheCar) {
+    for (std::uint64_t seed : {1u, 2u, 3u, 7u, 11u, 4242u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        clearProgress();
+        engine::Random::seed(seed);
+        db.playerCar(3);
+        Prizes count;
+        EXPECT_EQ(count.prizesLeft(3), 15) << "two groups, 5 parts, 7 spoilers and the car";
+        int wins = 0;
+        while (!db.IsOwnerOfCar(4) && wins < 50) {
+            const int before = count.prizesLeft(3);
+            ASSERT_GE(before, 1);
+            Prizes p;
+            p.rewardPlayer();
+            ++wins;
+            const bool engineWon = p.GetReward() == GUITekst::unlockedengine();
+            if (db.IsOwnerOfCar(4)) {
+                EXPECT_EQ(before, 1) << "the car came with the last prize left";
+            } else {
+                EXPECT_EQ(count.prizesLeft(3), engineWon ? before : before - 1) << p.GetReward();
+            }
+        }
+        ASSERT_TRUE(db.IsOwnerOfCar(4));
+        // Other cars' prizes are untouched by car 3's.
+        EXPECT_EQ(count.prizesLeft(5), 15);
+    }
+}
+
+TEST_F(PrizesTest, AnEngineCanBeWonOnlyWhileNothingIsUnlocked) {
+    Prizes p;
+    const GameItem engineEntry = it.blower(2, 3), spoiler = it.spoiler(2, 1);
+    EXPECT_TRUE(p.canStillWin(engineEntry));
+    EXPECT_TRUE(p.canStillWin(spoiler));
+    ASSERT_TRUE(db.addToListOfUnlockedItems(it.decal(6, 0)));  // anything, of any car
+    EXPECT_FALSE(p.canStillWin(engineEntry));
+    EXPECT_TRUE(p.canStillWin(spoiler));
+    ASSERT_TRUE(db.addToListOfUnlockedItems(spoiler));
+    EXPECT_FALSE(p.canStillWin(spoiler)) << "unlocked already";
+}
+
+}  // namespace
