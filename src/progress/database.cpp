@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "progress/race_reward.h"
 #include "progress/encode_decode.h"
 
 using engine::Log;
@@ -200,14 +201,18 @@ bool Database::AddCar(int carID) {
 std::string Database::GetWinner() const { return Prefs::getString(WINNER, NOONE); }
 
 void Database::PlayerGotToFinish() {
-    if (GetWinner() == NOONE) Prefs::setString(WINNER, PLAYER);
+    // The claim and its "not rewarded yet" commit together: a kill from here on loses neither.
+    if (GetWinner() == NOONE) RaceReward::claimWin(playerCar(), [] { Prefs::setString(WINNER, PLAYER); });
 }
 
 void Database::OponentGotToFinish() {
     if (GetWinner() == NOONE) Prefs::setString(WINNER, OPONENT);
 }
 
-void Database::ResetirajWinner() { Prefs::setString(WINNER, NOONE); }
+void Database::ResetirajWinner() {
+    RaceReward::grantLeftOver();  // a win whose result screen never came is not lost to the next race
+    Prefs::setString(WINNER, NOONE);
+}
 
 // --- flags ------------------------------------------------------------------------------
 

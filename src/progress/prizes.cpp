@@ -6,14 +6,15 @@
 #include "engine/prefs/pref_store.h"
 #include "texts/gui_tekst.h"
 
-void Prizes::rewardPlayer() {
+void Prizes::rewardPlayer() { rewardPlayer(bp.playerCar()); }
+
+void Prizes::rewardPlayer(int car) {
     engine::PrefTransaction prize;  // a prize of several items is written whole or not at all
     if (bp.FinishedGame()) {
         prizeString = GUITekst::gameover();
         return;
     }
 
-    const int car = bp.playerCar();
     std::vector<GameItem> candidates = it.getAllItems(car);
     // Engine entries stay candidates only while nothing at all is unlocked, so the engine
     // can be the very first prize of a game and never a later one.

@@ -13,8 +13,10 @@ public:
     Items it;
     std::string prizeString;  // announcement of the last prize; empty until one is given
 
-    // Chooses and records the prize and sets prizeString in the current language.
+    // Chooses and records the prize for the player's car (or `car`) and sets prizeString in
+    // the current language.
     void rewardPlayer();
+    void rewardPlayer(int car);
     std::string GetReward() const { return prizeString; }
     // How many more wins with `car` at least bring the next car, by the draw's rules: one
     // per item still to draw (the colours and the decals one group each) and the win that

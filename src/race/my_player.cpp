@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
+#include "engine/prefs/pref_store.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
@@ -282,6 +283,7 @@ void MyPlayer::LoadLevelExit() {
     if (engine::world().loadInProgress()) return;
     if (finished && !replaying()) {
         note(ReplayEvent::Exit);
+        engine::PrefTransaction raceEnd;  // the run and its replay are stored together
         storeRun();
         keepFinishedRace();
     }

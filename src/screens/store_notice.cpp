@@ -13,6 +13,7 @@ void DrawStoreNotice(float W, float H) {
     const Saving saving = engine::Prefs::saving();
     if (saving == Saving::Yes) return;
     const StoreTexts::Id id = saving == Saving::Held           ? StoreTexts::Held
+                              : saving == Saving::DiskFull     ? StoreTexts::DiskFull
                               : saving == Saving::ReadOnly     ? StoreTexts::ReadOnly
                               : saving == Saving::NewerVersion ? StoreTexts::NewerVersion
                                                                : StoreTexts::NotSaved;

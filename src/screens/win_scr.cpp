@@ -1,13 +1,12 @@
 #include "screens/win_scr.h"
 
-#include <climits>
-
 #include "car/game_sounds.h"
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
+#include "progress/race_reward.h"
 #include "progress/run_store.h"
 #include "race/replay_session.h"
 #include "texts/gui_tekst.h"
@@ -28,17 +27,15 @@ void win_scr::start() {
         ng.prizeString = memo->headline;
         guiON = true;
     } else if (winner == "PLAYER") {
+        // Rewarded here once (the count, the prize or the game's end in one transaction);
+        // a screen shown again for the same win shows it without a second reward.
         winer = Winer::player;
-        engine::PrefTransaction raceEnd;  // the count of wins and the prize (or the game's end) together
-        const int won = DatabaseStatic::GetRacesWon();
-        if (won < INT_MAX) DatabaseStatic::SetRacesWon(won + 1);
-        if (carID != 10 || bp.FinishedGame()) {
-            guiON = true;
-            ng.rewardPlayer();
-        } else {
-            // The first win with the last car ends the game; no prize.
-            bp.FinishedGame(true);
+        const std::optional<RaceReward::Grant> grant = RaceReward::grantDue();
+        if (grant && grant->gameOver) {
             engine::world().loadScene("gameover");
+        } else {
+            guiON = true;
+            if (grant) ng.prizeString = grant->prize;
         }
     } else if (winner == "NOONE") {
         guiON = true;

@@ -10,6 +10,7 @@ constexpr const char* kTexts[StoreTexts::Count][2] = {
     {"Progress is not saved: the save file is from a newer version",
      "Napredak se ne sprema: datoteka je iz novije verzije"},
     {"Progress is not saved", "Napredak se ne sprema"},
+    {"Progress not saved yet: the disk is full", "Napredak još nije spremljen: disk je pun"},
 };
 }  // namespace
 

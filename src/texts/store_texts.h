@@ -3,6 +3,6 @@
 // Croatian, following GUITekst::language like every other text.
 class StoreTexts {
 public:
-    enum Id { Held, ReadOnly, NewerVersion, NotSaved, Count };
+    enum Id { Held, ReadOnly, NewerVersion, NotSaved, DiskFull, Count };
     static const char* get(Id id);
 };

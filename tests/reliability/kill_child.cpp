@@ -1,6 +1,7 @@
 // The game played headless by the scripted player, forever, on the store named on the
 // command line, telling file descriptor 3 of every store write as it starts and once it is
-// done (write_log.h). The kill test's parent SIGKILLs it at random moments.
+// done (write_log.h), and of every stored race and claimed win. The kill test's parent
+// SIGKILLs it at random moments.
 //   reliability_kill_child STORE SEED
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "engine/prefs/pref_store.h"
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
+#include "progress/race_reward.h"
 #include "progress/run_store.h"
 #include "reliability/game_bot.h"
 #include "reliability/write_log.h"
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
     RunStore::setObserver([](bool done, std::int64_t id) {
         writeAll(3, std::string(done ? "D" : "S") + "\tr\t0\truns\t" + std::to_string(id) + "\n");
     });
+
+    // A won race's claim (its reward noted as pending) likewise, as kind 'w'.
+    RaceReward::setObserver([](bool done) { writeAll(3, std::string(done ? "D" : "S") + "\tw\t0\twins\t1\n"); });
 
     registerGameScripts();
     engine::testing::Harness h({.seed = seed, .storePath = store});

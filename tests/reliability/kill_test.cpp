@@ -8,8 +8,12 @@
 // transaction (a prize, a TAKE, the end of a race) are all there or none of them. Before
 // that restart, a copy of the store as the kill left it (main file and -wal, no index) is
 // opened read-only, as a player without write access would: it must read every value the
-// restart reads.
-//   reliability_kill_test --child PATH [--rounds 1000] [--seed 1] [--max-ms 1500]
+// restart reads. Every won race is rewarded exactly once: the wins counted (RACES_WON) and
+// the win still due its reward make the number of wins claimed at the line, whatever moment
+// the kill came at. With --end-ms, every other round is killed at a random moment of a race's
+// end instead (0 to that many ms after a win is claimed: before its run is stored, between
+// it and the result screen's reward, after it).
+//   reliability_kill_test --child PATH [--rounds 1000] [--seed 1] [--max-ms 1500] [--end-ms 400]
 // Prints one summary line; exits 1 on the first broken promise.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +38,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
+#include "progress/race_reward.h"
 #include "progress/replay_store.h"
 #include "progress/run_store.h"
 #include "reliability/write_log.h"
@@ -62,6 +67,7 @@ struct Options {
     int rounds = 1000;
     unsigned seed = 1;
     int maxMs = 1500;
+    int endMs = -1;  // none: every kill at a random moment
 };
 
 // What the store may hold for each key: the last acknowledged value, plus the values of
@@ -77,6 +83,10 @@ struct RoundLog {
     std::map<std::string, std::vector<Content>> pendingAfter;
     std::map<unsigned, std::map<std::string, Content>> groupWrites;  // each group's last write per key
     std::set<unsigned> groupsDone;
+    int winsStarted = 0, winsDone = 0;
+    // How far the last claimed win had gone when the kill came: 0 none claimed, 1 claimed,
+    // 2 its run stored, 3 its reward counted.
+    int endStage = 0;
 };
 
 void parseLine(const std::string& line, RoundLog& log) {
@@ -88,6 +98,12 @@ void parseLine(const std::string& line, RoundLog& log) {
     if (line[a + 1] == 'r') {  // a stored run
         if (stage == 'S') ++log.runsStarted;
         else log.runsDone.insert(std::atoll(line.c_str() + c + 1));
+        if (stage == 'D' && log.endStage == 1) log.endStage = 2;
+        return;
+    }
+    if (line[a + 1] == 'w') {  // a claimed win
+        if (stage == 'S') ++log.winsStarted;
+        else ++log.winsDone, log.endStage = 1;
         return;
     }
     Content content{line[a + 1], reliability::unescape(line.substr(c + 1))};
@@ -103,12 +119,15 @@ void parseLine(const std::string& line, RoundLog& log) {
         ++log.acknowledged;
         log.lastDone[key] = content;
         log.pendingAfter[key].clear();
+        if (key == "RACES_WON" && log.endStage >= 1) log.endStage = 3;
     }
 }
 
 // Runs one child for a random time, kills it, and collects what it told.
+// With `afterWinMs` >= 0 the kill comes that long after the first win claimed in the round
+// (or after a minute without one).
 bool runRound(const Options& o, const std::string& store, const std::string& tmp, unsigned childSeed, int delayMs,
-              RoundLog& log) {
+              int afterWinMs, RoundLog& log) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const pid_t pid = fork();
@@ -140,7 +159,13 @@ bool runRound(const Options& o, const std::string& store, const std::string& tmp
         }
         return true;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    if (afterWinMs >= 0) {
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (log.winsStarted == 0 && std::chrono::steady_clock::now() < deadline)
+            if (!drain(50)) break;
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(afterWinMs);
+    }
     while (std::chrono::steady_clock::now() < deadline) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!drain(static_cast<int>(std::max<long>(1, left.count())))) break;
@@ -235,6 +260,32 @@ std::string checkRuns(const std::string& path, const std::set<long long>& acknow
         why += buf;
     }
     return why;
+}
+
+// The won races in the store: RACES_WON plus the win still due its reward (the winner is
+// the player and the mark says not rewarded) must be the `claimed` ones (one more when a claim
+// was cut off after its commit). `now` gets what it is.
+std::string checkWins(const std::string& path, const std::map<std::string, Content>& rows, long claimed,
+                      bool oneMayBeExtra, long& now) {
+    sqlite3* db = nullptr;
+    long rewarded = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM race_reward WHERE key = 'rewarded'", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            rewarded = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    const auto won = rows.find("RACES_WON");
+    const long counted = won == rows.end() ? 0 : std::atol(won->second.value.c_str());
+    const auto winner = rows.find("WINNER");
+    const long due = winner != rows.end() && winner->second.value == "PLAYER" && rewarded == 0 ? 1 : 0;
+    now = counted + due;
+    if (now == claimed || (oneMayBeExtra && now == claimed + 1)) return {};
+    return std::to_string(counted) + " counted and " + std::to_string(due) + " due for " + std::to_string(claimed) +
+           " claimed" + (oneMayBeExtra ? " (one more cut off)" : "");
 }
 
 // A group cut off by the kill: each of its keys holds the group's value or the one before
@@ -354,9 +405,10 @@ int main(int argc, char** argv) {
         else if (a == "--rounds") o.rounds = std::atoi(argv[i + 1]);
         else if (a == "--seed") o.seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (a == "--max-ms") o.maxMs = std::atoi(argv[i + 1]);
+        else if (a == "--end-ms") o.endMs = std::atoi(argv[i + 1]);
     }
     if (o.child.empty()) {
-        std::fprintf(stderr, "usage: %s --child PATH [--rounds N] [--seed S] [--max-ms M]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --child PATH [--rounds N] [--seed S] [--max-ms M] [--end-ms E]\n", argv[0]);
         return 2;
     }
     engine::Log::setEcho(false);
@@ -369,6 +421,9 @@ int main(int argc, char** argv) {
 
     RunStore::declareTables();  // the store must know the game's tables as its own
     ReplayStore::declareTables();
+    RaceReward::declareTables();
+    long winsClaimed = 0;  // counted or pending in the store after the last round
+    int endKills[4] = {0, 0, 0, 0};
     Allowed allowed;  // keys not listed may only be absent
     std::set<long long> runsAcknowledged;
     long runsStored = 0;
@@ -379,7 +434,9 @@ int main(int argc, char** argv) {
         fs::create_directories(tmp);
         RoundLog log;
         const int delay = std::uniform_int_distribution<int>(0, o.maxMs)(rng);
-        if (!runRound(o, store, tmp, o.seed * 100000u + static_cast<unsigned>(round), delay, log)) return 1;
+        const int afterWin = o.endMs >= 0 && round % 2 == 0 ? std::uniform_int_distribution<int>(0, o.endMs)(rng) : -1;
+        if (!runRound(o, store, tmp, o.seed * 100000u + static_cast<unsigned>(round), delay, afterWin, log)) return 1;
+        if (afterWin >= 0) ++endKills[log.endStage];
         acknowledged += log.acknowledged;
         started += log.started;
         silentRounds += log.started == 0;
@@ -430,6 +487,18 @@ int main(int argc, char** argv) {
             sqlite3_close(db);
         }
 
+        // Every claimed win counted or still pending, none twice; a claim cut off by the kill
+        // may have committed or not.
+        {
+            const std::string wins = checkWins(store, rows, winsClaimed + log.winsDone,
+                                               log.winsStarted > log.winsDone, winsClaimed);
+            if (!wins.empty()) {
+                std::fprintf(stderr, "kill test: round %d (killed after %d ms, %d after a win): wins: %s\n", round,
+                             delay, afterWin, wins.c_str());
+                return 1;
+            }
+        }
+
         std::string why;
         if (!groupWhole(log, before, rows, why)) {
             std::fprintf(stderr, "kill test: round %d (killed after %d ms): %s\n", round, delay, why.c_str());
@@ -474,8 +543,10 @@ int main(int argc, char** argv) {
         "kill test: %d kills, %ld acknowledged writes (%ld started), %ld key checks, %d kills before any write, "
         "%ld races stored, %d kills inside a transaction, integrity ok every time; every value read read-only as "
         "the kill left the store (%d times its main file alone lacked some) and from a copy with everything in "
-        "its -wal, %.1f s\n",
-        o.rounds, acknowledged, started, keysChecked, silentRounds, runsStored, cutGroups, mainLacked, seconds);
+        "its -wal; %ld wins, each rewarded once; kills at a race's end: %d before any win, %d after the claim, "
+        "%d after the run was stored, %d after the reward; %.1f s\n",
+        o.rounds, acknowledged, started, keysChecked, silentRounds, runsStored, cutGroups, mainLacked, winsClaimed,
+        endKills[0], endKills[1], endKills[2], endKills[3], seconds);
     clearDir(dir + "/as-left");
     clearDir(dir + "/wal-only");
     fs::remove_all(dir);

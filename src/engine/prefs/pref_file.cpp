@@ -305,6 +305,10 @@ int PrefFile::exec(const char* sql) {
     return rc;
 }
 
+void PrefFile::keepError() {
+    if (db_) error_ = sqlite3_errmsg(db_);
+}
+
 bool PrefFile::hasPrefsTable() {
     int rc = SQLITE_OK;
     return db_ && scalarText(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", rc) == "1";

@@ -44,6 +44,8 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* db() const { return db_; }
     const std::string& error() const { return error_; }
+    // Keeps SQLite's message for the last failed call on the connection as error().
+    void keepError();
 
     // Every value of the open file.
     bool loadAll(PrefValues& out, BadKeys& bad);

@@ -103,6 +103,7 @@ bool PrefStore::Impl::flush(const std::string& path) {
         if ((rc = file.exec("SAVEPOINT held_work")) != SQLITE_OK) break;
         if (!heldWork[i](file.db())) {
             const int why = sqlite3_errcode(file.db());
+            file.keepError();
             file.exec("ROLLBACK TO held_work");
             if (isHoldCode(why)) rc = why;
             else ++dropped;

@@ -280,6 +280,7 @@ bool PrefStore::withDatabase(const std::function<bool(sqlite3* db)>& work) {
     if (m.file.exec("SAVEPOINT extra_work") != SQLITE_OK) return false;
     const bool ok = work(m.file.db());
     const int rc = ok ? SQLITE_OK : sqlite3_errcode(m.file.db());
+    if (!ok) m.file.keepError();
     if (!ok) m.file.exec("ROLLBACK TO extra_work");
     m.file.exec("RELEASE extra_work");
     if (isFullCode(rc)) m.holdGroup(path_, rc);  // the group's other writes wait for room
@@ -297,6 +298,7 @@ PrefStore::TableWrite PrefStore::writeOrHold(std::function<bool(sqlite3* db)> wo
         return TableWrite::Failed;
     const bool ok = work(m.file.db());
     const int rc = ok ? SQLITE_OK : sqlite3_errcode(m.file.db());
+    if (!ok) m.file.keepError();
     if (!ok) m.file.exec("ROLLBACK TO extra_work");
     m.file.exec("RELEASE extra_work");
     m.groupWork.push_back(std::move(work));  // held again if the group's commit cannot be made
