@@ -73,8 +73,8 @@ void RaceReward::claimWin(int car, const std::function<void()>& claim) {
         m.rewarded = 0;
         m.car = car;
         writeMark(m);
+        if (observer()) engine::Prefs::store()->whenCommitted([](bool) { observer()(true); });
     }
-    if (observer()) observer()(true);
 }
 
 namespace {

@@ -204,7 +204,7 @@ std::int64_t RunStore::store(const RunRecord& run) {
         return 0;
     }
     last.run->id = *id;
-    if (observer()) observer()(true, *id);
+    if (observer()) engine::Prefs::store()->whenCommitted([i = *id](bool) { observer()(true, i); });
     return *id;
 }
 

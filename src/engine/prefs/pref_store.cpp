@@ -268,6 +268,9 @@ void PrefStore::endGroup() {
             PrefWrite w{d.key, d.kind, d.intValue, d.text, PrefWrite::Stage::Done, m.saving == Saving::Yes, m.group};
             if (writeObserver()) writeObserver()(w);
         }
+        std::vector<std::function<void(bool)>> after = std::move(m.afterGroup);
+        m.afterGroup.clear();
+        for (const auto& f : after) f(m.saving == Saving::Yes);
         m.group = 0;
     }
     impl_->mutex.unlock();
@@ -320,6 +323,12 @@ bool PrefStore::readDatabase(const std::function<bool(sqlite3* db)>& work) {
 }
 
 std::uint64_t PrefStore::serial() const { return serial_; }
+
+void PrefStore::whenCommitted(std::function<void(bool)> done) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->depth > 0) impl_->afterGroup.push_back(std::move(done));
+    else done(impl_->saving == Saving::Yes);
+}
 
 std::string PrefStore::notAStoreFile(const std::string& path) {
     std::error_code ec;

@@ -122,6 +122,9 @@ public:
     // connection, or on a read-only one for a read-only or newer version's file. False when
     // there is no file to read or `work` returned false.
     bool readDatabase(const std::function<bool(sqlite3* db)>& work);
+    // Calls `done` once the open PrefTransaction has ended (at once when none is open), with
+    // whether its writes reached the file; for observers that must not report too early.
+    void whenCommitted(std::function<void(bool persisted)> done);
     // A number of its own for each store made in this process (never reused), so a cache of
     // what the file holds knows when it belongs to another store.
     std::uint64_t serial() const;

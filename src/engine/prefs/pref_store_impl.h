@@ -45,6 +45,8 @@ struct PrefStore::Impl {
     std::vector<Done> groupWrites;
     // The open group's table writes, kept until it commits: held again if the commit cannot be made.
     std::vector<std::function<bool(sqlite3*)>> groupWork;
+    // Told when the open group has ended (PrefStore::whenCommitted).
+    std::vector<std::function<void(bool)>> afterGroup;
 
     // pref_hold.cpp
     void memoryOnly(const std::string& path, const std::string& why, Saving how);
