@@ -15,7 +15,8 @@
 // the countdown, from a fresh store. --whole-race: a whole race driven the same way every
 // time (launch at GO, a shift at 7 800 rpm) from its loading to the result screen, with
 // `--frames` reference frames after every 200 race frames; the race's worst frame after its
-// load and the level AUTO chose are printed too.)
+// load and the level AUTO chose are printed too. --scale S: the 3-D view at S of the window's
+// resolution, stretched over it.)
 // (--whole-puffs: the race's particles drawn whole at full resolution, as before their cuts.
 // --pictures DIR: the last race frame as race.png, the same frame with every particle drawn
 // whole as race-whole-puffs.png, and reference.png; tools/picdiff's picture_diff compares them.)
@@ -232,6 +233,7 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
         long frame = 0, lastShift = -1000;
         int stepAtGo = -1;
         double sceneMs = 0;
+        std::string firstFrames;
         while (world.activeSceneName() == "CITY" && frame < 6000) {
             MyPlayer* p = world.findScript<MyPlayer>();
             if (p && p->autoCR && p->playerGUI == PlayerGUI::controls) {
@@ -250,6 +252,11 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
             control.frame(game, ms);
             worstAfterLoad = std::max(worstAfterLoad, ms);
             if (sceneMs < 2000.0) firstSeconds.ms.push_back(ms);
+            if (frame < 6) {
+                char one[24];
+                std::snprintf(one, sizeof one, " %.0f", ms);
+                firstFrames += one;
+            }
             sceneMs += ms;
             if (++frame % 200 == 0) {
                 for (int i = 0; i < refFrames; ++i) {
@@ -260,12 +267,13 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
             }
         }
         chosen = stepAtGo;
+        std::printf("  race %d: first frames (ms):%s\n", round + 1, firstFrames.c_str());
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("frame cost of whole races, %dx%d, LP_NUM_THREADS=%s, %d races, %d reference frames every 200 race "
                 "frames, detail %s%s%s\n",
                 kWidth, kHeight, threads ? threads : "default", rounds, refFrames, detail.c_str(),
-                detail != "AUTO" ? "" : chosen == 0 ? " (chose HIGH by GO)" : " (chose LOW by GO)",
+                detail != "AUTO" ? "" : chosen == 0 ? " (chose HIGH by GO)" : chosen == 1 ? " (chose LOW by GO)" : " (chose LOW, scaled view, by GO)",
                 changedInRun ? ", CHANGED DURING A RUN" : "");
     print("race", race);
     print("reference", ref);
@@ -281,6 +289,7 @@ int main(int argc, char** argv) {
     int rounds = 5, frames = 100, msaa = 0;
     bool breakdown = false, fxaa = false, wholePuffs = false, wholeRace = false;
     std::string pictures, detail = "HIGH";
+    float scale = 1.0f;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
@@ -292,6 +301,7 @@ int main(int argc, char** argv) {
         else if (a == "--whole-puffs") wholePuffs = true;
         else if (a == "--whole-race") wholeRace = true;
         else if (a == "--detail" && i + 1 < argc) detail = argv[++i];
+        else if (a == "--scale" && i + 1 < argc) scale = static_cast<float>(std::atof(argv[++i]));
     }
     if (detail != "HIGH" && detail != "LOW" && detail != "AUTO") {
         std::fprintf(stderr, "frame_cost: --detail HIGH, LOW or AUTO\n");
@@ -322,6 +332,7 @@ int main(int argc, char** argv) {
     DetailSetting::Set(detail == "AUTO" ? DetailSetting::AUTO : detail == "LOW" ? DetailSetting::LOW : DetailSetting::HIGH);
     DetailControl control(*renderer);
     control.frame(game, 0.0);
+    if (scale < 1.0f) renderer->setViewScale(scale);
     if (wholeRace) return wholeRaceRun(game, *platform, *renderer, control, rounds, frames, detail);
 
     // Past the loading and the start of the scene's scripts, as the game's frames 1-100.
@@ -364,7 +375,7 @@ int main(int argc, char** argv) {
                 kWidth, kHeight, threads ? threads : "default", rounds, frames,
                 fxaa ? "none, then the edge filter" : msaa > 0 ? (std::to_string(msaa) + "x MSAA").c_str() : "none",
                 wholePuffs ? ", particles drawn whole" : "", detail.c_str(),
-                detail == "AUTO" ? (control.step() == 0 ? " (chose HIGH)" : " (chose LOW)") : "");
+                detail == "AUTO" ? (control.step() == 0 ? " (chose HIGH)" : control.step() == 1 ? " (chose LOW)" : " (chose LOW, scaled view)") : "");
     print("race", race);
     if (fxaa) print("filtered", filtered);
     print("reference", ref);

@@ -16,6 +16,10 @@ public:
     }
     static void Set(Mode m) { engine::Prefs::setInt(kKey, m); }
     static Mode Next(Mode m) { return m == AUTO ? HIGH : m == HIGH ? LOW : AUTO; }
-    static int GetAutoChoice() { return engine::Prefs::getInt(kAutoChoiceKey, 0) == 1 ? 1 : 0; }
-    static void SetAutoChoice(int step) { engine::Prefs::setInt(kAutoChoiceKey, step == 1 ? 1 : 0); }
+    // AUTO's step: 0 high, 1 low, 2 low with a scaled 3-D view (engine::AutoDetail).
+    static int GetAutoChoice() {
+        const int v = engine::Prefs::getInt(kAutoChoiceKey, 0);
+        return v >= 0 && v <= 2 ? v : 0;
+    }
+    static void SetAutoChoice(int step) { engine::Prefs::setInt(kAutoChoiceKey, step >= 0 && step <= 2 ? step : 0); }
 };

@@ -85,12 +85,14 @@ void AutoDetail::setFixed(DetailLevel level) {
     chooser_.reset();
     step_ = level == DetailLevel::High ? 0 : 1;
     renderer_.setDetail(level);
+    renderer_.setViewScale(1.0f);
 }
 
 void AutoDetail::setAuto(int startStep, DetailChooser::Options options) {
     chooser_ = std::make_unique<DetailChooser>(kSteps, startStep, options);
     step_ = chooser_->step();
     renderer_.setDetail(levelOf(step_));
+    renderer_.setViewScale(scaleOf(step_));
 }
 
 bool AutoDetail::frame(double ms, bool open) {
@@ -99,6 +101,7 @@ bool AutoDetail::frame(double ms, bool open) {
     step_ = chooser_->frame(ms, open);
     if (step_ == was) return false;
     renderer_.setDetail(levelOf(step_));
+    renderer_.setViewScale(scaleOf(step_));
     return true;
 }
 

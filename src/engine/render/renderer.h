@@ -26,6 +26,9 @@ public:
     virtual void renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) = 0;
     virtual RenderStats stats() const { return {}; }
     virtual void setDetail(DetailLevel /*level*/) {}
+    // The 3-D view drawn at this fraction of the window's resolution and stretched over it
+    // (the GUI at full size on top); 1 draws it at full resolution.
+    virtual void setViewScale(float /*scale*/) {}
     // Writes the last frame to a PNG; false when the renderer keeps no pixels.
     virtual bool screenshot(const std::string& /*path*/) { return false; }
 };

@@ -3,6 +3,8 @@
 // presents' intervals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/detail_chooser.h"
 
 using namespace engine;
@@ -11,15 +13,23 @@ namespace {
 
 class CostRenderer : public Renderer {
 public:
-    CostRenderer(double highMs, double lowMs) : highMs(highMs), lowMs(lowMs) {}
+    CostRenderer(double highMs, double lowMs, double scaledMs = 1e9) : highMs(highMs), lowMs(lowMs), scaledMs(scaledMs) {}
     void renderFrame(const World&, const std::vector<GuiRecord>&, int, int) override {}
     void setDetail(DetailLevel l) override {
+        changes += l != level;
         level = l;
-        ++changes;
     }
-    double cost() const { return level == DetailLevel::High ? highMs : lowMs; }
-    double highMs, lowMs;
+    void setViewScale(float s) override {
+        changes += s != scale;
+        scale = s;
+    }
+    double cost() const {
+        if (level == DetailLevel::High) return highMs;
+        return scale < 1.0f ? std::min(scaledMs, 1000.0) : lowMs;
+    }
+    double highMs, lowMs, scaledMs;
     DetailLevel level = DetailLevel::High;
+    float scale = 1.0f;
     int changes = 0;
 };
 
@@ -39,25 +49,34 @@ double run(AutoDetail& a, CostRenderer& r, double seconds, bool open) {
 
 TEST(DetailChooser, SettlesWithinTwoSecondsOnTheLevelTheMachineKeepsUpWith) {
     struct Case {
-        double highMs, lowMs;
+        double highMs, lowMs, scaledMs;
         int start;
         DetailLevel settled;
+        float scale;
+        double within;  // seconds
     } cases[] = {
-        {25.0, 12.0, 0, DetailLevel::Low},   // high misses: down at once
-        {40.0, 15.0, 0, DetailLevel::Low},
-        {12.0, 8.0, 0, DetailLevel::High},   // high keeps up, not well under: stays
-        {16.0, 15.0, 1, DetailLevel::Low},   // remembered low, not well under: stays
-        {25.0, 12.0, 1, DetailLevel::Low},
+        {25.0, 12.0, 10.0, 0, DetailLevel::Low, 1.0f, 2.0},   // high misses: down at once
+        {40.0, 15.0, 10.0, 0, DetailLevel::Low, 1.0f, 2.0},
+        {12.0, 8.0, 6.0, 0, DetailLevel::High, 1.0f, 2.0},    // high keeps up, not well under: stays
+        {16.0, 15.0, 9.0, 1, DetailLevel::Low, 1.0f, 2.0},    // remembered low, not well under: stays
+        {25.0, 12.0, 10.0, 1, DetailLevel::Low, 1.0f, 2.0},
+        {40.0, 28.0, 18.0, 0, DetailLevel::Low, 0.7f, 2.0},   // low misses too: the scaled view pays
+        {40.0, 28.0, 17.0, 2, DetailLevel::Low, 0.7f, 2.0},   // remembered
+        // The stretch costs more than the pixels save: tried, taken back once its window is full.
+        {40.0, 28.0, 29.0, 0, DetailLevel::Low, 1.0f, 3.5},
     };
     for (const Case& c : cases) {
-        CostRenderer r(c.highMs, c.lowMs);
+        SCOPED_TRACE(testing::Message() << c.highMs << "/" << c.lowMs << "/" << c.scaledMs << " from " << c.start);
+        CostRenderer r(c.highMs, c.lowMs, c.scaledMs);
         AutoDetail a(r);
         a.setAuto(c.start);
-        const double settledAt = run(a, r, 2.0, true);
-        EXPECT_LE(settledAt, 2.0) << c.highMs << "/" << c.lowMs;
-        EXPECT_EQ(r.level, c.settled) << c.highMs << "/" << c.lowMs << " from " << c.start;
-        EXPECT_EQ(run(a, r, 20.0, true), -1) << "changed again after settling: " << c.highMs << "/" << c.lowMs;
+        const double settledAt = run(a, r, c.within, true);
+        EXPECT_LE(settledAt, c.within);
         EXPECT_EQ(r.level, c.settled);
+        EXPECT_EQ(r.scale, c.scale);
+        EXPECT_EQ(run(a, r, 20.0, true), -1) << "changed again after settling";
+        EXPECT_EQ(r.level, c.settled);
+        EXPECT_EQ(r.scale, c.scale);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
+#include "engine/render/gles3/scaled_view.h"
 #include "engine/render/gles3/scene_view.h"
 #include "engine/resources/font_face.h"
 
@@ -39,7 +40,8 @@ Gles3Renderer::Gles3Renderer()
       gui_(std::make_unique<gles3::GuiDrawer>(*cache_)),
       view_(std::make_unique<gles3::SceneView>()),
       collector_(std::make_unique<gles3::SceneCollector>()),
-      edgeFilter_(std::make_unique<gles3::EdgeFilter>()) {
+      edgeFilter_(std::make_unique<gles3::EdgeFilter>()),
+      scaled_(std::make_unique<gles3::ScaledView>()) {
     keepBigBlocksOutOfTheHeap();
     auto text = [](GLenum e) {
         const GLubyte* s = glGetString(e);
@@ -50,6 +52,7 @@ Gles3Renderer::Gles3Renderer()
 
 Gles3Renderer::~Gles3Renderer() {
     edgeFilter_.reset();
+    scaled_.reset();
     gui_.reset();
     scene_.reset();
     cache_.reset();
@@ -73,7 +76,13 @@ void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<G
     width_ = width;
     height_ = height;
     const bool filtered = edgeFilterOn_ && edgeFilter_->begin(width, height);
-    scene_->draw(view, width, height, stats_);
+    const bool scaled = !filtered && viewScale_ < 0.999f && scaled_->begin(width, height, viewScale_);
+    if (scaled) {
+        scene_->draw(view, scaled_->width(), scaled_->height(), stats_);
+        scaled_->finish(width, height);
+    } else {
+        scene_->draw(view, width, height, stats_);
+    }
     if (filtered) edgeFilter_->apply();
     if (passes_.begin(gles3::Pass::Hud)) gui_->draw(gui, fontFile, fontFile == fontFile_ ? boldFontFile_ : std::string(), width, height, stats_);
     cache_->releasePixels();  // the pictures uploaded in this frame are the driver's now
@@ -99,6 +108,7 @@ void Gles3Renderer::contextLost() {
     scene_->forgetAll();
     gui_->forgetAll();
     edgeFilter_->forget();
+    scaled_->forget();
     Log::info("Renderer: GL context lost; GL objects will be made again");
 }
 

@@ -19,6 +19,7 @@ class GuiDrawer;
 struct SceneView;
 class SceneCollector;
 class EdgeFilter;
+class ScaledView;
 }  // namespace gles3
 
 class Gles3Renderer : public Renderer {
@@ -43,6 +44,7 @@ public:
     // Low detail: see DetailLevel and SceneDrawer::setDetail.
     void setDetail(DetailLevel level) override;
     DetailLevel detail() const { return detail_; }
+    void setViewScale(float scale) override { viewScale_ = scale; }
     // Which passes the following frames draw, with a call at the start of each (benchmarks).
     void setPassControl(const gles3::PassControl& control);
     // Counters since start: uploads of meshes/textures and rebuilds of tyre-mark batches.
@@ -58,6 +60,8 @@ private:
     std::unique_ptr<gles3::SceneView> view_;
     std::unique_ptr<gles3::SceneCollector> collector_;
     std::unique_ptr<gles3::EdgeFilter> edgeFilter_;
+    std::unique_ptr<gles3::ScaledView> scaled_;
+    float viewScale_ = 1.0f;
     bool edgeFilterOn_ = false;
     DetailLevel detail_ = DetailLevel::High;
     RenderStats stats_;
