@@ -397,6 +397,8 @@ int main(int argc, char** argv) {
         renderer->setDetail(level == engine::DetailLevel::High ? engine::DetailLevel::Low : engine::DetailLevel::High);
         renderer->renderFrame(game.world(), engine::Gui::lastRepaint(), kWidth, kHeight);
         renderer->screenshot(pictures + (level == engine::DetailLevel::High ? "/race-low.png" : "/race-high.png"));
+        std::printf("  the same frame at the other level: %d draw calls, %d triangles\n", renderer->stats().drawCalls,
+                    renderer->stats().triangles);
         platform->present();
         renderer->setDetail(level);
         if (fxaa) {

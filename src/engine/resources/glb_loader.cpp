@@ -329,6 +329,19 @@ std::shared_ptr<Model> decodeGlb(const unsigned char* data, std::size_t size, st
     model->meshes.resize(gm.meshes.size());
     for (std::size_t i = 0; i < gm.meshes.size(); ++i)
         if (!convertMesh(gm, gm.meshes[i], materials, model->meshes[i])) return nullptr;
+    // "X.lod" is the coarser copy of mesh "X" (same submeshes), drawn at low detail.
+    constexpr std::string_view kLod = ".lod";
+    for (std::size_t i = 0; i < gm.meshes.size(); ++i) {
+        const std::string& lodName = gm.meshes[i].name;
+        if (lodName.size() <= kLod.size() || lodName.compare(lodName.size() - kLod.size(), kLod.size(), kLod) != 0) continue;
+        const std::string base = lodName.substr(0, lodName.size() - kLod.size());
+        for (std::size_t j = 0; j < gm.meshes.size(); ++j) {
+            auto& fine = model->meshes[j].mesh;
+            const auto& coarse = model->meshes[i].mesh;
+            if (gm.meshes[j].name == base && fine && coarse && coarse->submeshes.size() == fine->submeshes.size())
+                fine->coarser = coarse;
+        }
+    }
 
     model->nodes.resize(gm.nodes.size());
     std::vector<char> hasParent(gm.nodes.size(), 0);

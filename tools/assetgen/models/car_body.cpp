@@ -140,9 +140,9 @@ std::vector<BodyShape::Wheel> BodyShape::wheels() const {
     return out;
 }
 
-std::vector<float> BodyShape::stations() const {
+std::vector<float> BodyShape::stations(bool coarse) const {
     std::vector<float> ts;
-    int n = 48;
+    const int n = coarse ? 24 : 48, arch = coarse ? 3 : 6;
     for (int i = 0; i <= n; ++i) {
         float x = float(i) / n;
         ts.push_back(0.5f - 0.5f * std::cos(x * 3.14159265f));  // denser at the ends
@@ -150,7 +150,7 @@ std::vector<float> BodyShape::stations() const {
     for (const auto& w : wheels()) {
         if (!w.left) continue;
         float archR = w.r + s_.archMargin;
-        for (int k = -6; k <= 6; ++k) ts.push_back(tOfZ(w.centre.z + archR * k / 6.0f));
+        for (int k = -arch; k <= arch; ++k) ts.push_back(tOfZ(w.centre.z + archR * k / static_cast<float>(arch)));
     }
     ts.push_back(s_.rearBase);
     ts.push_back(s_.roofRear);
@@ -164,10 +164,10 @@ std::vector<float> BodyShape::stations() const {
     return out;
 }
 
-MeshBuilder BodyShape::body() const {
+MeshBuilder BodyShape::body(bool coarse) const {
     MeshBuilder m;
-    auto ts = stations();
-    const int nu = 40;
+    auto ts = stations(coarse);
+    const int nu = coarse ? 20 : 40;
     std::vector<std::vector<vec3>> rows;
     std::vector<std::vector<vec2>> uvs;
     for (float t : ts) {

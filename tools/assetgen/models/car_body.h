@@ -63,9 +63,10 @@ public:
     std::vector<Wheel> wheels() const;
 
     // Stations along the car, denser at the ends and over the wheels.
-    std::vector<float> stations() const;
+    // Coarse: about half as many each way, for the copy drawn at low detail.
+    std::vector<float> stations(bool coarse = false) const;
 
-    MeshBuilder body() const;  // "SASIJA"; uv = (t, u)
+    MeshBuilder body(bool coarse = false) const;  // "SASIJA"; uv = (t, u)
     // Surface patch over [t0, t1] x [u0, u1] lifted by `lift(t, u)` along the normal.
     MeshBuilder patch(float t0, float t1, float u0, float u1, int nt, int nu,
                       float (*lift)(float, float), bool (*skip)(float, float) = nullptr) const;

@@ -25,6 +25,9 @@ bool writeCarModel(const CarDesign& design, const std::string& root) {
     MeshBuilder body = shape.body();
     int rootNode = g.node(design.label, -1, -1);
     g.node("SASIJA", rootNode, g.mesh("SASIJA", {{&body, mats.paint}}));
+    // Coarser copies drawn at low detail: meshes of no node, named after theirs with ".lod".
+    MeshBuilder bodyLod = shape.body(true);
+    g.mesh("SASIJA.lod", {{&bodyLod, mats.paint}});
 
     MeshBuilder glass = carGlass(shape);
     MeshBuilder trimDark, trimChrome, interior;
@@ -50,6 +53,9 @@ bool writeCarModel(const CarDesign& design, const std::string& root) {
         carWheel(design.rim, w.r, w.w, w.centre.x > 0, tyre, rim);
         const char* name = w.front ? (w.left ? "FL" : "FR") : (w.left ? "RL" : "RR");
         g.node(name, rootNode, g.mesh(std::string(name) + "_wheel", {{&tyre, mats.tyre}, {&rim, mats.rim}}), w.centre);
+        MeshBuilder tyreLod, rimLod;
+        carWheel(design.rim, w.r, w.w, w.centre.x > 0, tyreLod, rimLod, 10);
+        g.mesh(std::string(name) + "_wheel.lod", {{&tyreLod, mats.tyre}, {&rimLod, mats.rim}});
     }
 
     MeshBuilder head, headBeam, tail;

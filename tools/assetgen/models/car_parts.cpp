@@ -305,8 +305,7 @@ void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark) {
     dark.cylinder(base + vec3(0.0f, 0.07f, len * 0.5f + 0.03f), 0.08f, 0.012f, 16, 2, true);
 }
 
-void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim) {
-    int seg = 20;
+void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim, int seg) {
     float hw = w * 0.5f;
     // Tyre: tread cylinder plus rounded shoulders (a squashed torus).
     tyre.cylinder(vec3(0), r - 0.015f, hw - 0.03f, seg, 0, false, true);

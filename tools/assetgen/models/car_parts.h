@@ -19,7 +19,8 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
 void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark);
 // A wheel centred on its axle (local origin), spinning about x; the rim faces +x when
 // `plusX` and -x otherwise.
-void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim);
+// `seg` segments round the wheel (fewer for the coarser copy drawn at low detail).
+void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim, int seg = 20);
 void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail);
 void carFlame(const BodyShape& s, MeshBuilder& outer, MeshBuilder& inner);
 void carSpoiler(const BodyShape& s, int id, MeshBuilder& main, MeshBuilder& trim);

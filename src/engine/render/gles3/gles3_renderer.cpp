@@ -16,6 +16,7 @@
 #include "engine/render/gles3/scaled_view.h"
 #include "engine/render/gles3/scene_view.h"
 #include "engine/resources/font_face.h"
+#include "engine/resources/mesh.h"
 
 namespace engine {
 
@@ -60,6 +61,9 @@ Gles3Renderer::~Gles3Renderer() {
 
 void Gles3Renderer::renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) {
     collector_->collect(world, *view_);
+    if (detail_ == DetailLevel::Low)
+        for (gles3::DrawItem& it : view_->items)
+            if (it.mesh && it.mesh->coarser) it.mesh = it.mesh->coarser;
     const std::string& font = Gui::skin().font;
     if (font != fontResource_ || fontFile_.empty()) {
         const FontFace::Pair& faces = FontFace::forSkin(font);
