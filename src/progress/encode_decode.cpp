@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "engine/core/log.h"
+#include "progress/float_text.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ void appendField(std::string& out, int depth, const T& record, const Field<T>& f
             } else if constexpr (std::is_same_v<V, int>) {
                 appendElement(out, depth, field.name, std::to_string(value));
             } else if constexpr (std::is_same_v<V, float>) {
-                appendElement(out, depth, field.name, EncodeDecode::FloatToText(value));
+                appendElement(out, depth, field.name, floattext::write(value));
             } else if constexpr (std::is_same_v<V, bool>) {
                 appendElement(out, depth, field.name, value ? "true" : "false");
             } else {
@@ -281,96 +282,6 @@ bool parseBool(std::string_view text, bool& value) {
     return false;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-           });
-}
-
-// Sign, digits with an optional point, optional exponent: the only number shapes accepted.
-bool isDecimalNumber(std::string_view s) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-        std::size_t expDigits = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++expDigits;
-        if (expDigits == 0) return false;
-    }
-    return i == s.size();
-}
-
-// For a number too large or too small for a float: true when its magnitude is at least 1
-// (so it overflows rather than underflowing to zero).
-bool magnitudeAtLeastOne(std::string_view s) {
-    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
-    long long scale = 0;  // decimal position of the first significant digit, + 1
-    bool seenSignificant = false, afterPoint = false;
-    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
-        if (s[i] == '.') {
-            afterPoint = true;
-            continue;
-        }
-        if (!seenSignificant) {
-            if (s[i] != '0') {
-                seenSignificant = true;
-                if (!afterPoint) ++scale;
-            } else if (afterPoint) {
-                --scale;
-            }
-        } else if (!afterPoint) {
-            ++scale;
-        }
-    }
-    if (!seenSignificant) return false;
-    long long exponent = 0;
-    if (i < s.size()) {
-        ++i;
-        const bool negative = s[i] == '-';
-        if (s[i] == '+' || s[i] == '-') ++i;
-        for (; i < s.size(); ++i) exponent = std::min(exponent * 10 + (s[i] - '0'), 1000000000LL);
-        if (negative) exponent = -exponent;
-    }
-    return scale + exponent > 0;
-}
-
-bool parseFloat(std::string_view text, float& value) {
-    const std::string_view s = trim(text, isXmlSpace);
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    if (s == "INF") return value = inf, true;
-    if (s == "-INF") return value = -inf, true;
-    // The invariant culture's own symbols are read too, in any letter case.
-    std::string_view body = s;
-    const bool negative = !body.empty() && body.front() == '-';
-    if (!body.empty() && (body.front() == '-' || body.front() == '+')) body.remove_prefix(1);
-    if (equalsNoCase(body, "Infinity")) return value = negative ? -inf : inf, true;
-    if (equalsNoCase(body, "NaN")) return value = std::numeric_limits<float>::quiet_NaN(), true;
-    if (!isDecimalNumber(s)) return false;
-    // from_chars takes no leading '+'.
-    const std::string_view digits = s.front() == '+' ? s.substr(1) : s;
-    float parsed = 0;
-    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
-                                     std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Too small a number reads as zero; too large a one is not a float and does not read.
-        if (magnitudeAtLeastOne(s)) return false;
-        value = negative ? -0.0f : 0.0f;
-        return true;
-    }
-    if (ec != std::errc() || ptr != digits.data() + digits.size()) return false;
-    value = parsed;
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------
 // Reading the document.
 
@@ -426,7 +337,7 @@ bool readField(pugi::xml_node node, T& record, const Field<T>& field, const Read
             } else if constexpr (std::is_same_v<V, int>) {
                 ok = parseInt(textOf(node), value);
             } else if constexpr (std::is_same_v<V, float>) {
-                ok = parseFloat(textOf(node), value);
+                ok = floattext::read(textOf(node), value);
             } else if constexpr (std::is_same_v<V, bool>) {
                 ok = parseBool(textOf(node), value);
             } else {
@@ -574,28 +485,6 @@ bool EncodeDecode::TryStringToObject(const std::string& XMLString, std::vector<C
     return decode(XMLString, out, error);
 }
 
-std::string EncodeDecode::FloatToText(float value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    if (value == 0.0f) return std::signbit(value) ? "-0" : "0";
+std::string EncodeDecode::FloatToText(float value) { return floattext::write(value); }
 
-    // Seven significant digits when they read back to the same float, else nine (always
-    // enough); trailing zeros dropped; exponent form when the exponent is at least the
-    // precision used or below -4, with a sign and at least two digits ("1E+07", "1E-05").
-    char buf[32];
-    for (const int precision : {7, 9}) {
-        const auto res =
-            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
-        std::string text(buf, res.ptr);
-        float back = 0;
-        std::from_chars(text.data(), text.data() + text.size(), back);
-        if (back != value && precision == 7) continue;
-        if (const std::size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
-        return text;
-    }
-    return {};  // not reached: nine digits always read back
-}
-
-bool EncodeDecode::TextToFloat(const std::string& text, float& value) {
-    return parseFloat(text, value);
-}
+bool EncodeDecode::TextToFloat(const std::string& text, float& value) { return floattext::read(text, value); }

@@ -237,9 +237,11 @@ std::string checkRuns(const std::string& path, const std::set<long long>& acknow
 
     std::string why;
     char buf[160];
-    // Old runs are pruned past the bound; the latest acknowledged ones are always kept.
+    // Old runs are pruned past the bound; the latest acknowledged ones are always kept (but
+    // one: a run committed and cut off before it was told pushes the oldest out).
     std::size_t latest = 0;
-    for (auto it = acknowledged.rbegin(); it != acknowledged.rend() && latest < RunStore::kMaxRuns; ++it, ++latest)
+    const std::size_t kept = RunStore::kMaxRuns - (oneMayBeExtra ? 1 : 0);
+    for (auto it = acknowledged.rbegin(); it != acknowledged.rend() && latest < kept; ++it, ++latest)
         if (!rows.count(*it)) {
             std::snprintf(buf, sizeof buf, " acknowledged run %lld is missing;", *it);
             why += buf;
