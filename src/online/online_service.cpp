@@ -250,7 +250,7 @@ void Service::raceFinished(int car, const std::string& track, const std::vector<
     State& s = state();
     if (!s.sender) return;
     s.lastRaceId = Tables::queue(car, track, tape);
-    if (s.lastRaceId == 0) engine::Log::warning("Online: the race could not be queued (the store is not saving)");
+    if (s.lastRaceId == 0) engine::Log::warning("Online: the race is not in the outbox yet (the store is not writing now)");
     handOverQueued();
 }
 

@@ -6,14 +6,13 @@
 //   online_account  the player's id and token per service address (the token is never logged)
 //   online_answers  what the service said of each sent race (world rank, or why refused)
 //   online_bests    per service, car and track: the world best and the player's rank
-// Versioned together in "online_schema": tables of another version are renamed with a
-// "_set_aside" suffix (one log line) and made anew, so a bad table costs no preference.
+// One set of tables of the store's common kind (progress/sql_table.h): versioned together,
+// made by the first write, a table of another shape set aside and made anew, so a bad
+// table costs no preference.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct sqlite3;
 
 namespace online {
 
@@ -73,8 +72,6 @@ public:
 
     // Makes the store know the tables as the game's own (done when this file is linked).
     static void declareTables();
-    // Makes the tables on this connection, setting aside ones it cannot read.
-    static bool prepare(sqlite3* db);
 };
 
 }  // namespace online
