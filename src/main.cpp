@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     if (online::Service::enabled()) Application::setLeaderboardScene("ONLINE_BOARD");
     // A saved race plays once the first scene is up; a refused file is one line and the game
     // goes on from that scene.
-    if (!cl.replayFile.empty()) GUITekst::SetLanguage();  // the start-up screen may be skipped
+    if (!cl.replayFile.empty() || cl.scene != "STARTUP") GUITekst::SetLanguage();  // the start-up screen is skipped
     if (!cl.replayFile.empty() && ReplaySession::playFile(cl.replayFile, "SHOWROOM"))
         Log::info("Replay: playing " + cl.replayFile);
 

@@ -22,7 +22,9 @@ const TableSet kOnline{
       " rt_ms INTEGER NOT NULL, trap_kmh REAL NOT NULL, run_id INTEGER NOT NULL, refusal TEXT NOT NULL)"},
      {"online_bests",
       "(server TEXT NOT NULL, car INTEGER NOT NULL, track TEXT NOT NULL, world_et_ms INTEGER NOT NULL,"
-      " world_player TEXT NOT NULL, my_rank INTEGER NOT NULL, my_et_ms INTEGER NOT NULL, PRIMARY KEY(server, car, track))"}}};
+      " world_player TEXT NOT NULL, my_rank INTEGER NOT NULL, my_et_ms INTEGER NOT NULL, PRIMARY KEY(server, car, track))"}},
+    // An earlier build kept the version in a table of its own.
+    "SELECT version FROM online_schema LIMIT 1"};
 
 // Known to the store by name in every program that links this file; made by the first write.
 const bool kDeclared = (Tables::declareTables(), true);
@@ -34,6 +36,7 @@ std::int64_t i64(int v) { return static_cast<std::int64_t>(v); }
 void Tables::declareTables() {
     (void)kDeclared;
     kOnline.declare();
+    engine::PrefStore::declareTable("online_schema", "SELECT 1");  // an earlier build's version record
 }
 
 std::int64_t Tables::queue(int car, const std::string& track, const std::vector<std::uint8_t>& tape) {

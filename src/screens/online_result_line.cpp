@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "online/online_service.h"
+#include "screens/screen_common.h"
 #include "texts/online_texts.h"
 
 namespace screens {
@@ -30,10 +31,11 @@ void OnlineResultLine::draw(float W, float H, engine::Style& style) {
         case S::Queued: text_ = offlineSaid_ ? std::string(T::get(T::Offline)) : T::queued(st.queued); break;
     }
     const engine::Rect r = place(W, H);
-    const int before = style.fontSize;
-    style.fontSize = static_cast<int>(std::min(0.6f * r.height, 0.022f * std::max(W, H)));
-    engine::Gui::label(r, text_, style);
-    style.fontSize = before;
+    // Plain text in the slip's gold, so it reads as a word and not a button.
+    plain_ = PlainTextStyle(style, engine::TextAnchor::MiddleCenter);
+    plain_.normal.textColor = {1.0f, 0.82f, 0.25f, 1.0f};
+    plain_.fontSize = static_cast<int>(std::min(0.7f * r.height, 0.024f * std::max(W, H)));
+    engine::Gui::label(r, text_, plain_);
 }
 
 }  // namespace screens

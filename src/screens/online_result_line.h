@@ -20,6 +20,7 @@ public:
 
 private:
     std::string text_;
+    engine::Style plain_;
     bool offlineSaid_ = false;  // this screen said "OFFLINE": it goes on saying it
 };
 

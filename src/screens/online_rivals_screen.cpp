@@ -69,12 +69,15 @@ void OnlineRivalsScreen::onGUI() {
     engine::Style& button = skin_->custom(4);
     screens::SetFontSize(button, 0.04f, u);
     engine::Gui::label({0.0f, 0.0f, W, 0.07f * u}, T::get(T::RivalsTitle), button);
-    screens::SetFontSize(button, 0.022f, u);
-    engine::Gui::label({0.0f, 0.065f * u, W, 0.035f * u}, T::get(T::RivalsHint), button);
+    plain_ = screens::PlainTextStyle(button, engine::TextAnchor::MiddleCenter);
+    screens::SetFontSize(plain_, 0.022f, u);
+    engine::Gui::label({0.0f, 0.07f * u, W, 0.035f * u}, T::get(T::RivalsHint), plain_);
 
+    // The player's own car, then the track to pick.
     const float fw = std::min(0.3f * u, 0.46f * W), fh = 0.055f * u, fy = 0.105f * u;
+    screens::SetFontSize(plain_, 0.025f, u);
     screens::SetFontSize(button, 0.025f, u);
-    engine::Gui::label({W / 2.0f - fw - 0.01f * u, fy, fw, fh}, CarInfoTekst::carName(car_), button);
+    engine::Gui::label({W / 2.0f - fw - 0.01f * u, fy, fw, fh}, CarInfoTekst::carName(car_), plain_);
     if (engine::Gui::button({W / 2.0f + 0.01f * u, fy, fw, fh}, track_, button)) NextTrack();
 
     const float top = fy + fh + 0.015f * u, backH = 0.08f * u;

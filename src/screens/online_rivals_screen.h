@@ -29,6 +29,7 @@ private:
     std::shared_ptr<engine::Texture> background_;
     std::shared_ptr<engine::Skin> skin_;
     engine::Vec2 scroll_{0.0f};
+    engine::Style plain_;
     int car_ = 0;
     std::string track_ = "CITY";
     int bestMs_ = 0;
