@@ -55,7 +55,7 @@ void MyPlayer::keepFinishedRace() {
         return;
     }
     ReplayTape& t = recorder_.tape();
-    if (oponent_) t.oponent = replayCar(oponent_->description);
+    if (oponent_) t.oponent = replayCar(oponent_->lineUpCar);
     ReplaySession::keepFinished(t);
     ReplaySession::keepVersusBest(versusBest());
     // A race seen past the line always has its GO; one that never got one is not kept.

@@ -7,7 +7,9 @@
 #include "engine/scene/world.h"
 #include "race/my_player.h"
 #include "race/oponents.h"
+#include "race/race_rules.h"
 #include "race/replay_session.h"
+#include "race/rival_session.h"
 
 void Oponent::start() {
     shiftAtRPM = 7900.0f;
@@ -18,8 +20,17 @@ void Oponent::start() {
     else
         finishLineZ = std::numeric_limits<float>::infinity();
 
-    if (const ReplayTape* tape = ReplaySession::playing()) {
-        const ReplayCar& c = tape->oponent;
+    // The line-up's opponent is what a live race records, a rival race too.
+    if (!ReplaySession::playing()) {
+        Oponents lineUp;
+        lineUpCar = lineUp.GetOponent();
+    }
+    rival_ = ReplaySession::playing() ? nullptr : RivalSession::tape();
+    rivalNext_ = 0;
+    rivalGo_ = rival_ ? rival_->lastGo() : -1;
+    if (const ReplayTape* tape = ReplaySession::playing() ? ReplaySession::playing() : rival_) {
+        // A replay's opponent as recorded, or the rival's own car.
+        const ReplayCar& c = rival_ ? tape->player : tape->oponent;
         description = CarParameters{};
         description.oponent = true;
         description.carID = c.carID;
@@ -31,8 +42,7 @@ void Oponent::start() {
         description.blower = c.blower;
         description.power = c.power;
     } else {
-        Oponents lineUp;
-        description = lineUp.GetOponent();
+        description = lineUpCar;
     }
     description.position = {-1.5f, 0.0f, 0.0f};  // the player's lane is x = +1.5
     car = std::make_unique<WholeCar>();
@@ -48,10 +58,13 @@ engine::Sequence Oponent::StartReving() {
 
 void Oponent::StageRev() {
     if (race) race->note(ReplayEvent::OppRev);
-    car->gasON = true;  // in neutral: the engine revs, the car stays put
+    car->gasON = true;  // in neutral: the engine revs, the car stays put (a rival's too)
 }
 
 void Oponent::StartRace() {
+    // The rival's presses count from this race step, the GO's.
+    goStep_ = race ? static_cast<long>(race->raceStep()) : 0;
+    rivalNext_ = 0;
     if (!ReplaySession::playing()) startSequence("StartRaceDelay", StartRaceDelay());
 }
 
@@ -63,10 +76,31 @@ engine::Sequence Oponent::StartRaceDelay() {
 void Oponent::StageFirstGear() {
     if (race) race->note(ReplayEvent::OppFirst);
     startBool = true;
+    if (rival_) return;  // the rival takes first gear with its own press
     car->shiftUP();  // neutral -> first; the car's shift delay holds the throttle briefly
 }
 
+void Oponent::driveByRival() {
+    // The rival's presses after its last GO, as many steps after this race's GO.
+    if (goStep_ < 0 || rivalGo_ < 0 || !race) return;
+    // The race step has already counted this step (beforeStep), the tape's marks count the
+    // steps run before their event.
+    const long since = static_cast<long>(race->raceStep()) - 1 - goStep_;
+    while (rivalNext_ < rival_->marks.size()) {
+        const ReplayMark& m = rival_->marks[rivalNext_];
+        if (static_cast<long>(m.step) <= rivalGo_) {
+            ++rivalNext_;
+            continue;
+        }
+        if (static_cast<long>(m.step) - rivalGo_ > since) break;
+        ++rivalNext_;
+        if (m.event == ReplayEvent::ShiftUp || m.event == ReplayEvent::ShiftDown || m.event == ReplayEvent::FinishBrake)
+            raceRules::playerEvent(m.event, *car, slip, finishLineZ);
+    }
+}
+
 void Oponent::StopRace() {
+    goStep_ = -1;
     if (!car) return;
     car->gasON = false;
     car->breaksON = true;
@@ -95,7 +129,8 @@ void Oponent::fixedUpdate() {
     if (race) race->beforeStep();  // the tape's events come before either car's step
     if (pause || !car) return;
     // RPMFast is from the previous step; in neutral it is 0, so no change before the start.
-    if (startBool && car->RPMFast > shiftAtRPM) car->shiftUP();
+    if (rival_) driveByRival();
+    else if (startBool && car->RPMFast > shiftAtRPM) car->shiftUP();
     car->UpdateCarTransform();
     if (car->Car) slip.advance(car->speedTransform);  // the car moved by just that
     if (car->Car && car->Car->transform().position().z > finishLineZ && !finishlineBool) {

@@ -9,6 +9,7 @@
 #include "car/whole_car.h"
 #include "engine/scene/script.h"
 #include "progress/database.h"
+#include "race/replay_tape.h"
 #include "race/time_slip.h"
 
 class MyPlayer;
@@ -25,6 +26,7 @@ public:
     float shiftAtRPM = 2000.0f;   // 7900 from scene start
     TimeSlip slip;                // this car's time slip; the race controller gives it GO
     CarParameters description;    // what the car was built from
+    CarParameters lineUpCar;      // the line-up's opponent (a rival race drives another car)
     MyPlayer* race = nullptr;     // the race controller, once it has started
 
     // Its stages, run by the timed sequences in a race and by the tape in a replay (where
@@ -47,6 +49,10 @@ public:
 
 private:
     void finishLine();
+    void driveByRival();
+    const ReplayTape* rival_ = nullptr;  // RivalSession's tape in a rival race
+    std::size_t rivalNext_ = 0;
+    long rivalGo_ = -1, goStep_ = -1;  // the rival's last GO, this race's GO
     engine::Sequence StartReving();
     engine::Sequence StartRaceDelay();
     engine::Sequence StartBrakingAtFinishDelay();

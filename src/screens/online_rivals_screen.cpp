@@ -7,7 +7,10 @@
 #include "gui/my_gui.h"
 #include "online/online_service.h"
 #include "progress/database.h"
+#include "engine/core/log.h"
 #include "progress/run_store.h"
+#include "race/replay_tape.h"
+#include "race/rival_session.h"
 #include "screens/online_board_screen.h"
 #include "screens/online_runs_table.h"
 #include "screens/screen_common.h"
@@ -47,8 +50,32 @@ void OnlineRivalsScreen::NextTrack() {
     Ask();
 }
 
+void OnlineRivalsScreen::Pick(const online::BoardRun& run) {
+    GameSounds::Beep();
+    pickedRun_ = run.runId;
+    pickedName_ = run.player;
+    note_ = OnlineTexts::get(OnlineTexts::Loading);
+    online::Service::askTape(run.runId);
+}
+
 void OnlineRivalsScreen::update() {
     if (engine::Input::backKeyDown()) Back();
+    // The picked run's tape, once it has come: raced on its own track.
+    const online::Fetch& t = online::Service::tape();
+    if (pickedRun_ == 0 || t.tapeRunId != pickedRun_ || t.state == online::Fetch::State::Waiting) return;
+    pickedRun_ = 0;
+    ReplayTape tape;
+    const bool usable = t.state == online::Fetch::State::Ready && decodeReplay(t.tape, tape) == ReplayRefusal::None &&
+                        tape.lastGo() >= 0 && tape.track == track_;
+    if (!usable) {
+        engine::Log::warning("Rivals: the picked run's tape cannot be raced");
+        note_ = OnlineTexts::get(OnlineTexts::RivalNoTape);
+        return;
+    }
+    engine::Log::info("Rivals: racing " + pickedName_ + " on " + tape.track);
+    const std::string scene = tape.track;
+    RivalSession::set(std::move(tape), pickedName_);
+    screens::LoadSceneOnce(scene);
 }
 
 void OnlineRivalsScreen::Back() {
@@ -81,8 +108,10 @@ void OnlineRivalsScreen::onGUI() {
     if (engine::Gui::button({W / 2.0f + 0.01f * u, fy, fw, fh}, track_, button)) NextTrack();
 
     const float top = fy + fh + 0.015f * u, backH = 0.08f * u;
-    screens::DrawRunsTable(online::Service::rivals(), {0.02f * W, top, 0.96f * W, H - backH - 0.02f * u - top}, skin_,
-                           scroll_, false);
+    const online::Fetch& list = online::Service::rivals();
+    const int picked = screens::DrawRunsTable(list, {0.02f * W, top, 0.96f * W, H - backH - 0.02f * u - top}, skin_, scroll_, true);
+    if (picked >= 0 && !screens::SceneLoading()) Pick(list.runs[static_cast<std::size_t>(picked)]);
+    if (!note_.empty()) engine::Gui::label({0.32f * u, H - backH, W - 0.32f * u, backH}, note_, plain_);
     screens::SetFontSize(button, 0.04f, u);
     if (MyGUI::Button(0.0f, H - backH, 0.3f * u, backH, T::get(T::Back), button)) Back();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // RIVALS, scene "ONLINE_RIVALS", opened from RECORDS: other players' runs with the player's
 // car on a track, just faster and just slower than the player's own best there (the
-// service's rivals list), with a track filter. BACK and the back key return to RECORDS.
+// service's rivals list), with a track filter; RACE on a row races that run's car, driven by
+// its tape, in the opponent's lane. BACK and the back key return to RECORDS.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,9 @@
 
 namespace engine {
 class Texture;
+}
+namespace online {
+struct BoardRun;
 }
 
 class OnlineRivalsScreen : public engine::Script {
@@ -20,6 +25,8 @@ public:
 
     void NextTrack();
     void Back();
+    // RACE on a row: its tape is fetched, then raced (RivalSession) on its track.
+    void Pick(const online::BoardRun& run);
     int car() const { return car_; }
     const std::string& track() const { return track_; }
     int bestMs() const { return bestMs_; }  // the player's best ET there, the list's centre
@@ -33,4 +40,6 @@ private:
     int car_ = 0;
     std::string track_ = "CITY";
     int bestMs_ = 0;
+    std::int64_t pickedRun_ = 0;
+    std::string pickedName_, note_;
 };

@@ -9,7 +9,9 @@
 #include "progress/race_reward.h"
 #include "progress/run_store.h"
 #include "race/replay_session.h"
+#include "race/rival_session.h"
 #include "texts/gui_tekst.h"
+#include "texts/online_texts.h"
 #include "gui/my_gui.h"
 #include "screens/screen_common.h"
 
@@ -21,7 +23,14 @@ void win_scr::start() {
     skin = screens::LoadSkin("settings/skin");
 
     const std::string winner = bp.GetWinner();
-    if (auto memo = ReplaySession::takeResult()) {
+    // A race against another player's run counts no win and gives no prize.
+    const std::string rival = RivalSession::tape() ? RivalSession::name() : std::string();
+    const bool rivalRace = RivalSession::tape() != nullptr && (winner == "PLAYER" || winner == "OPONENT");
+    RivalSession::clear();
+    if (rivalRace) {
+        guiON = true;
+        winer = winner == "PLAYER" ? Winer::player : Winer::oponent;
+    } else if (auto memo = ReplaySession::takeResult()) {
         // Back from a replay of this race: shown as before, nothing counted or given again.
         winer = static_cast<Winer>(memo->winer);
         ng.prizeString = memo->headline;
@@ -57,6 +66,7 @@ void win_scr::start() {
         case Winer::oponent_unused_upgrades: headline_ = GUITekst::youlosttryusingupgrades(); break;
         case Winer::oponent_unused_car: headline_ = GUITekst::youlosttryusingupgengine(); break;
     }
+    if (rivalRace) headline_ = OnlineTexts::rivalOutcome(winer == Winer::player, rival);
     nextRace_ = GUITekst::nextrace();
     showroom_ = GUITekst::showroom();
     if (guiON && winer != Winer::canceled) LoadSlip(carID);

@@ -40,6 +40,9 @@ const char* const kTexts[OnlineTexts::Count][2] = {
     {"YOUR RANK", "TVOJ PLASMAN"},
     {"not ranked", "bez plasmana"},
     {"RIVAL", "SUPARNIK"},
+    {"YOU BEAT %s", "POBIJEDIO SI: %s"},
+    {"%s WAS FASTER", "%s JE BIO BRZI"},
+    {"That run cannot be raced", "Ta voznja se ne moze voziti"},
     {"BACK", "NAZAD"},
 };
 
@@ -56,4 +59,10 @@ std::string withNumber(OnlineTexts::Id id, int n) {
 const char* OnlineTexts::get(Id id) { return id >= 0 && id < Count ? kTexts[id][lang()] : ""; }
 std::string OnlineTexts::worldRank(int rank) { return withNumber(WorldRank, rank); }
 std::string OnlineTexts::queued(int count) { return withNumber(Queued, count); }
+std::string OnlineTexts::rivalOutcome(bool won, const std::string& rival) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, get(won ? RivalWon : RivalLost), rival.c_str());
+    return buf;
+}
+
 std::string OnlineTexts::refused(const std::string& reason) { return get(Refused) + reason; }

@@ -19,6 +19,7 @@ public:
         Rank, Player, Car, Track, Et, Rt, Trap,
         Rivals, RivalsTitle, RivalsHint, Race, WorldBest, YourRank, NotRanked,
         RivalLane,     // the rival's slip column
+        RivalWon, RivalLost, RivalNoTape,
         Back,
         Count
     };
@@ -26,4 +27,6 @@ public:
     static std::string worldRank(int rank);
     static std::string queued(int count);
     static std::string refused(const std::string& reason);
+    // The result screen's headline after a rival race.
+    static std::string rivalOutcome(bool won, const std::string& rival);
 };
