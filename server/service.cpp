@@ -77,6 +77,21 @@ Service::Service(Store& store, WorkerPool& workers, const NameRules& names, Serv
     : store_(store), workers_(workers), names_(names), limits_(limits),
       posts_(limits.postsPerSecond, limits.postBurst), runs_(limits.runsPerSecond, limits.runBurst), log_(log) {}
 
+std::int64_t Service::boardVersion() {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(boardsMutex_);
+        if (version_ >= 0 && now - versionAt_ < std::chrono::milliseconds(1)) return version_;
+    }
+    const std::int64_t v = store_.boardVersion();
+    std::lock_guard lock(boardsMutex_);
+    if (v >= version_) {
+        version_ = v;
+        versionAt_ = now;
+    }
+    return v;
+}
+
 void Service::install(httplib::Server& s) {
     auto address = [this](const httplib::Request& req) {
         if (limits_.trustForwardedFor && req.has_header("X-Forwarded-For")) {
@@ -175,6 +190,10 @@ void Service::install(httplib::Server& s) {
         if (!v.timed()) return answer(res, 422, {{"error", v.error}, {"reason", v.reason}});
         NewRun run{player->id, v.car, v.track, v.etMs, v.rtMs, v.trapKmh, nowUs(), key, tape};
         const AddedRun added = store_.addRun(run);
+        {
+            std::lock_guard lock(boardsMutex_);
+            versionAt_ = {};  // this server's next board read asks the database
+        }
         if (added.duplicate) {
             json j = {{"error", "this race was submitted before"}, {"reason", "duplicate"}};
             if (added.duplicateOwner == player->id) j["run_id"] = added.runId;
@@ -200,9 +219,27 @@ void Service::install(httplib::Server& s) {
             if (!l) return fail(res, 400, "bad_query", "limit must be 1 to 1000");
             q.limit = *l;
         }
+        // The version first: a run stored while the board is read moves it past this board.
+        const std::int64_t version = boardVersion();
+        const std::string key = (q.car ? std::to_string(*q.car) : "") + "/" + q.track.value_or("") + "/" + std::to_string(q.limit);
+        {
+            std::lock_guard lock(boardsMutex_);
+            if (auto it = boards_.find(key); it != boards_.end() && it->second.version == version) {
+                res.status = 200;
+                return res.set_content(it->second.body, "application/json");
+            }
+        }
         json runs = json::array();
         for (const RunRow& r : store_.board(q)) runs.push_back(runJson(r));
-        answer(res, 200, {{"runs", runs}});
+        const std::string body = json{{"runs", runs}}.dump();
+        {
+            std::lock_guard lock(boardsMutex_);
+            if (boards_.size() > 4096) boards_.clear();  // every filter and limit at once: start again
+            CachedBoard& b = boards_[key];
+            if (version >= b.version) b = {version, body};
+        }
+        res.status = 200;
+        res.set_content(body, "application/json");
     });
 
     s.Get(R"(/v1/runs/(\d{1,18}))", [this](const httplib::Request& req, httplib::Response& res) {

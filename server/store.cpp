@@ -81,6 +81,7 @@ public:
                    "(excluded.et_ms = bests.et_ms AND excluded.submitted_us < bests.submitted_us)",
                    {n.playerId, std::int64_t{n.car}, n.track, out.runId, std::int64_t{n.etMs}, std::int64_t{n.rtMs},
                     n.trapKmh, n.submittedUs});
+            c.exec("UPDATE board_version SET version = version + 1 WHERE id = 1");
         });
         return out;
     }
@@ -159,6 +160,12 @@ public:
         for (const SqlRow& r : slower) out.push_back(runRow(r));
         for (RunRow& r : out) r.rank = rankOf(r.car, r.track, r.etMs, r.submittedUs, r.playerId);
         return out;
+    }
+
+    std::int64_t boardVersion() override {
+        auto c = pool_.take();
+        const auto rows = c->exec("SELECT version FROM board_version WHERE id = 1");
+        return rows.empty() ? 0 : sqlInt(rows[0][0]);
     }
 
     int schemaVersion() override {

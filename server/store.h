@@ -75,6 +75,9 @@ public:
     // Up to `each` players' bests just faster than etMs and `each` from etMs on, fastest first.
     virtual std::vector<RunRow> rivals(int car, const std::string& track, int etMs, std::int64_t exceptPlayer,
                                        int each) = 0;
+    // Moves with every accepted run (board_version): a board read at one value is the board
+    // until it moves.
+    virtual std::int64_t boardVersion() = 0;
     virtual int schemaVersion() = 0;
 };
 
