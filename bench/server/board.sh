@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Board reads per second and their latency with wrk: 1000 connections for 20 s against a
-# server whose store holds 1 000 000 runs, on SQLite and on a PostgreSQL cluster made in a
-# temporary folder (as the postgres user when run as root). Traffic goes to 127.0.0.1 only.
+# Board reads per second and their latency with wrk against a server whose store holds
+# 1 000 000 runs, on SQLite and on a PostgreSQL cluster made in a temporary folder (as the
+# postgres user when run as root): 1000 connections as fast as they are answered (the most
+# reads a second), then 1000 connections each asking every 100 ms (10 000 reads a second
+# offered: the latency at that rate). Traffic goes to 127.0.0.1 only.
 #   bench/server/board.sh [BUILD_DIR]      (default build/release; needs wrk)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -10,7 +12,9 @@ server="$build/server/dragrace-server"
 fill="$build/bench/server/bench_server_fill"
 runs="${RUNS:-1000000}" seconds="${SECONDS_EACH:-20}" connections="${CONNECTIONS:-1000}"
 url_path='/v1/leaderboard?car=3&track=CITY&limit=100'
+pace_ms="${PACE_MS:-100}"
 tmp="$(mktemp -d)"
+echo "function delay() return $pace_ms end" > "$tmp/pace.lua"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -30,9 +34,12 @@ bench() {  # $1 label, $2 db url
   "$server" --db "$2" --port "$port" --workers 2 --connections 64 --log /dev/null >/dev/null 2>"$tmp/server.err" &
   pids+=($!)
   for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/healthz" >/dev/null && break; sleep 0.1; done
-  echo "== $1: $connections connections, $seconds s, GET $url_path"
+  echo "== $1: $connections connections, $seconds s, GET $url_path, as fast as answered"
   wrk -t8 -c"$connections" -d"${seconds}s" --timeout 5s --latency "http://127.0.0.1:$port$url_path" |
-    grep -E 'Requests/sec|Latency|50%|90%|99%|Socket|requests in'
+    grep -E 'Requests/sec|50%|90%|99%|Socket|requests in'
+  echo "== $1: $connections connections each asking every ${pace_ms} ms"
+  wrk -t8 -c"$connections" -d"${seconds}s" --timeout 5s --latency -s "$tmp/pace.lua" "http://127.0.0.1:$port$url_path" |
+    grep -E 'Requests/sec|50%|90%|99%|Socket|requests in'
   kill "${pids[-1]}"
   wait "${pids[-1]}" 2>/dev/null || true
 }

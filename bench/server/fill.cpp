@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     openStore(db, 1);  // the schema
     const bool sqlite = db.rfind("sqlite:", 0) == 0;
     auto c = sqlite ? openSqlite(db.substr(7)) : openPostgres(db);
-    const std::string count = "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < $1) ";
+    const std::string count = "WITH RECURSIVE g(n) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT n + 1 FROM g WHERE n < $1) ";
     c->begin(true);
     c->exec(count + "INSERT INTO players (name, name_key, token_hash, created_us) "
                     "SELECT 'p' || n, 'p' || n, 'h' || n, 0 FROM g",
