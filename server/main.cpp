@@ -21,7 +21,7 @@ const char* kUsage =
     "usage: dragrace-server --db sqlite:PATH|postgresql://URL [options]\n"
     "  --port N            port to listen on (default 8080; 0 picks a free one, printed)\n"
     "  --bind ADDR         address to listen on (default 127.0.0.1)\n"
-    "  --workers N         re-race worker processes (default: one per core)\n"
+    "  --workers N         re-race worker threads (default: one per core)\n"
     "  --queue N           tapes waiting for a worker before 503 (default: 16 per worker)\n"
     "  --http-threads N    connections served at once (default 1024)\n"
     "  --connections N     database connections kept (default 32)\n"
@@ -67,8 +67,6 @@ void widenBacklog(int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--rerace-worker") == 0) return runReraceWorker();
-
     std::string db, bind = "127.0.0.1", cert, key, logFile;
     int port = 8080, workers = static_cast<int>(std::thread::hardware_concurrency()), queue = -1, threads = 1024,
         connections = 32;
@@ -124,7 +122,7 @@ int main(int argc, char** argv) {
         const NameRules names(defaultNameFonts());
         auto store = openStore(db, connections);
         std::fprintf(stderr, "store: %s, schema version %d\n", store->kind(), store->schemaVersion());
-        WorkerPool pool("/proc/self/exe", workers, queue, std::chrono::seconds(10));
+        WorkerPool pool(workers, queue);
 
         std::unique_ptr<httplib::Server> server;
         if (!cert.empty()) server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());

@@ -1,4 +1,5 @@
-// Racing a tape again: the tape's events played in the game's own race scene, headless.
+// Racing a tape again with the race's own one call (race/rerace.h): no scene, no engine
+// state, so any number of workers race at once on threads of this process.
 #include "rerace.h"
 
 #include <nlohmann/json.hpp>
@@ -6,14 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-#include "engine/scene/world.h"
-#include "engine/testing/harness.h"
-#include "game_scripts.h"
-#include "progress/database.h"
-#include "race/my_player.h"
-#include "race/replay_session.h"
+#include "race/rerace.h"
 #include "race/replay_tape.h"
 #include "tokens.h"
 
@@ -21,12 +16,23 @@ namespace {
 
 const char* refusalCode(ReplayRefusal r) {
     switch (r) {
+        case ReplayRefusal::None: return "";
         case ReplayRefusal::NotAReplay: return "not_a_replay";
         case ReplayRefusal::OtherVersion: return "other_version";
         case ReplayRefusal::OtherFingerprint: return "other_fingerprint";
         case ReplayRefusal::Damaged: return "damaged";
-        default: return "unreadable";
+        case ReplayRefusal::Unreadable: return "unreadable";
+        case ReplayRefusal::NotARaceTrack: return "not_a_track";
+        case ReplayRefusal::ImpossibleCar: return "impossible_car";
+        case ReplayRefusal::ImpossibleItems: return "impossible_items";
+        case ReplayRefusal::PowerDisagrees: return "power";
+        case ReplayRefusal::CountdownOffRules: return "countdown";
+        case ReplayRefusal::OffRules: return "off_rules";
+        case ReplayRefusal::NeverFinishes: return "no_finish";
+        case ReplayRefusal::PressesTooClose: return "presses_too_close";
+        case ReplayRefusal::TooLong: return "too_long";
     }
+    return "unreadable";
 }
 
 RaceVerdict refuse(const char* reason, std::string why) {
@@ -36,22 +42,9 @@ RaceVerdict refuse(const char* reason, std::string why) {
     return v;
 }
 
-bool isPress(ReplayEvent e) {
-    return e == ReplayEvent::ShiftUp || e == ReplayEvent::ShiftDown || e == ReplayEvent::Pause ||
-           e == ReplayEvent::Resume || e == ReplayEvent::Restart;
-}
-
 // Two of the player's presses closer than this many race steps (0.06 s) are faster than
 // a finger: a tape written by a program, not a hand.
 constexpr std::uint32_t kMinPressGap = 3;
-
-engine::testing::Harness& harness() {
-    static std::unique_ptr<engine::testing::Harness> h = [] {
-        registerGameScripts();
-        return std::make_unique<engine::testing::Harness>();
-    }();
-    return *h;
-}
 
 }  // namespace
 
@@ -80,6 +73,8 @@ std::optional<RaceVerdict> readTape(std::span<const std::uint8_t> bytes, std::st
     race.items = tape.items;
     race.racesWon = tape.racesWon;
     race.marks = tape.marks;
+    race.player.power = tape.player.power;
+    race.oponent.power = tape.oponent.power;
     key = sha256Hex(encodeReplay(race));
     return std::nullopt;
 }
@@ -88,63 +83,17 @@ RaceVerdict reraceTape(std::span<const std::uint8_t> bytes) {
     ReplayTape tape;
     if (const ReplayRefusal r = decodeReplay(bytes, tape); r != ReplayRefusal::None)
         return refuse(refusalCode(r), std::string(refusalText(r)));
-    if (tape.player.carID < 0 || tape.player.carID >= Database::kCarCount)
-        return refuse("impossible_car", "there is no car " + std::to_string(tape.player.carID));
-    if (tape.track != Database::CITY && tape.track != Database::KANAL && tape.track != Database::TUNEL)
-        return refuse("unreadable", "there is no track of that name");
-    long lastPress = -1;
-    for (const ReplayMark& m : tape.marks) {
-        if (!isPress(m.event)) continue;
-        if (lastPress >= 0 && m.step < static_cast<std::uint32_t>(lastPress) + kMinPressGap)
-            return refuse("presses_too_close", "two presses " + std::to_string(m.step - lastPress) +
-                                                   " steps apart, closer than a finger can make them");
-        lastPress = m.step;
-    }
-
-    engine::testing::Harness& h = harness();
-    ReplaySession::reset();
-    ReplaySession::play(tape, "SHOWROOM");
-    if (!h.loadScene(tape.track)) return refuse("unreadable", "the track did not load");
-    CarFigures last;
-    h.runUntil(
-        [&] {
-            const MyPlayer* p = engine::world().findScript<MyPlayer>();
-            if (!p) return true;
-            last = p->slip().figures();
-            return false;
-        },
-        120.0);
-    ReplaySession::reset();
-    if (!last.finished()) return refuse("no_finish", "the run never reaches the line");
+    ReraceRules rules;
+    rules.minPressGap = kMinPressGap;
+    const RaceResult r = rerace(tape, rules);
+    if (!r.ok()) return refuse(refusalCode(r.refusal), r.why);
+    const CarFigures f = r.playerFigures();
+    if (!f.finished()) return refuse("no_finish", "the run never reaches the line");
     RaceVerdict v;
     v.car = tape.player.carID;
     v.track = tape.track;
-    v.etMs = slipMilliseconds(last.et[CarFigures::kFinish]);
-    v.rtMs = slipMilliseconds(last.reaction);
-    v.trapKmh = slipTenths(last.trapKmh);
-    return v;
-}
-
-std::string verdictJson(const RaceVerdict& v) {
-    nlohmann::json j;
-    if (!v.timed()) j = {{"reason", v.reason}, {"error", v.error}};
-    else j = {{"car", v.car}, {"track", v.track}, {"et_ms", v.etMs}, {"rt_ms", v.rtMs}, {"trap_kmh", v.trapKmh}};
-    return j.dump();
-}
-
-RaceVerdict verdictFromJson(const std::string& text) {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    if (!j.is_object()) return refuse("rerace_failed", "the re-race gave no answer");
-    RaceVerdict v;
-    if (j.contains("reason")) {
-        v.reason = j.value("reason", "rerace_failed");
-        v.error = j.value("error", "");
-        return v;
-    }
-    v.car = j.value("car", 0);
-    v.track = j.value("track", "");
-    v.etMs = j.value("et_ms", 0);
-    v.rtMs = j.value("rt_ms", 0);
-    v.trapKmh = j.value("trap_kmh", 0.0);
+    v.etMs = slipMilliseconds(f.et[CarFigures::kFinish]);
+    v.rtMs = slipMilliseconds(f.reaction);
+    v.trapKmh = slipTenths(f.trapKmh);
     return v;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The server's one seam to the game's race: a submitted tape raced again, giving the figures
-// the result screen would show, or why it is refused. Only the worker processes call
-// reraceTape (the race runs on the engine's process-wide state); the HTTP side sees the
-// verdict as JSON through the worker pipe.
+// The server's one seam to the game's race: a submitted tape raced again by the race's own
+// one call (race/rerace.h), giving the figures the result screen would show, or why it is
+// refused. Safe from any number of threads at once.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,9 +24,6 @@ RaceVerdict reraceTape(std::span<const std::uint8_t> bytes);
 // the race the tape drives, so the same race resealed with another date, seed or paint is
 // the same run.
 std::optional<RaceVerdict> readTape(std::span<const std::uint8_t> bytes, std::string& key);
-
-std::string verdictJson(const RaceVerdict& v);
-RaceVerdict verdictFromJson(const std::string& text);
 
 // Milliseconds and tenths as the slip prints them, so a board and a slip: line agree.
 int slipMilliseconds(double seconds);

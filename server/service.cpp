@@ -21,9 +21,13 @@ std::int64_t nowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Texts from a tape (a refusal naming its track) may hold bytes that are not UTF-8: sent
+// with U+FFFD in their place.
+std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 void answer(httplib::Response& res, int status, const json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    res.set_content(dump(body), "application/json");
 }
 
 void fail(httplib::Response& res, int status, const std::string& reason, const std::string& why) {
@@ -231,7 +235,7 @@ void Service::install(httplib::Server& s) {
         }
         json runs = json::array();
         for (const RunRow& r : store_.board(q)) runs.push_back(runJson(r));
-        const std::string body = json{{"runs", runs}}.dump();
+        const std::string body = dump(json{{"runs", runs}});
         {
             std::lock_guard lock(boardsMutex_);
             if (boards_.size() > 4096) boards_.clear();  // every filter and limit at once: start again

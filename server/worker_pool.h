@@ -1,17 +1,13 @@
 #pragma once
-// Re-racing on every core: worker processes (this same program run as `--rerace-worker`),
-// one race at a time each, fed through pipes. The race runs on the engine's process-wide
-// state, so two races cannot share a process; a tape that crashes or hangs its worker costs
-// that one worker (killed and started again), never the server. Jobs wait in a bounded
-// queue; a full queue is refused at once so the caller can answer 503.
-#include <chrono>
+// Re-racing on every core: a pool of threads, one race at a time each (the race's one call
+// touches no shared state, so races run side by side in one process). Jobs wait in a
+// bounded queue; a full queue is refused at once so the caller can answer 503.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,7 +15,7 @@
 
 class WorkerPool {
 public:
-    WorkerPool(std::string program, int workers, int queueLimit, std::chrono::milliseconds timeout);
+    WorkerPool(int workers, int queueLimit);
     ~WorkerPool();
 
     // Empty when the queue is full.
@@ -32,23 +28,12 @@ private:
         std::vector<std::uint8_t> tape;
         std::promise<RaceVerdict> answer;
     };
-    struct Child {
-        int pid = -1, in = -1, out = -1;  // in: we write the child's stdin; out: we read its stdout
-    };
     void serve();
-    bool start(Child& c);
-    void stop(Child& c);
-    RaceVerdict race(Child& c, const std::vector<std::uint8_t>& tape);
 
-    std::string program_;
     std::size_t queueLimit_;
-    std::chrono::milliseconds timeout_;
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::deque<Job> queue_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
-
-// The worker's side: reads tapes from stdin, answers verdicts on stdout, until stdin ends.
-int runReraceWorker();

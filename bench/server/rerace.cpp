@@ -1,6 +1,7 @@
-// Re-raced tapes per second: on one core in this process (the worker's own loop), then
-// through a real server with one worker and with one per core, submissions from many
-// connections at once. Prints the figures; no pass or fail.
+// Re-raced tapes per second: on one core and on every core in this process (the workers'
+// own loop), then through a real server with one worker and with one per core, submissions
+// from many connections at once (there each accepted run is also a committed write).
+// Prints the figures; no pass or fail.
 //   bench_server_rerace [--seconds S] [--tapes N]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,7 +89,27 @@ int main(int argc, char** argv) {
     const double oneCore = n / secondsSince(t0);
     std::printf("in process, one core:            %8.1f tapes/s\n", oneCore);
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    if (tapes <= 0) tapes = static_cast<int>(oneCore * seconds);
+    // Every core, no server: the worker threads' loop side by side.
+    std::atomic<long> raced{0};
+    std::atomic<bool> wrong{false};
+    const auto t1 = Clock::now();
+    std::vector<std::thread> racers;
+    for (int k = 0; k < cores; ++k)
+        racers.emplace_back([&, k] {
+            for (long i = k; secondsSince(t1) < seconds; ++i) {
+                const auto& r = runs[static_cast<std::size_t>(i) % runs.size()];
+                if (reraceTape(r.bytes).etMs != r.etMs) wrong = true;
+                ++raced;
+            }
+        });
+    for (auto& t : racers) t.join();
+    if (wrong) {
+        std::fprintf(stderr, "a race side by side with others timed otherwise\n");
+        return 1;
+    }
+    const double allCores = raced / secondsSince(t1);
+    std::printf("in process, %2d threads:          %8.1f tapes/s (%.1f per core)\n", cores, allCores, allCores / cores);
+    if (tapes <= 0) tapes = 3000;
     const double one = throughServer(1, std::max(50, tapes / cores), 4);
     std::printf("server, 1 worker:                %8.1f tapes/s\n", one);
     const double all = throughServer(cores, tapes, 4 * cores);

@@ -192,7 +192,7 @@ TEST_P(Service, TamperedTapesAreRefusedOrTimedAnew) {
     struct Case {
         const char* what;
         std::function<void(ReplayTape&)> change;
-        const char* reason;  // the refusal; empty: timed anew
+        std::set<std::string> reasons;  // the refusals it may get; empty: timed anew
     } cases[] = {
         {"a shift moved earlier",
          [&](ReplayTape& x) {
@@ -202,13 +202,26 @@ TEST_P(Service, TamperedTapesAreRefusedOrTimedAnew) {
                  if (k.event == ReplayEvent::ShiftUp && static_cast<long>(k.step) > x.lastGo() && ++seen == 2) k.step -= 20;
              std::stable_sort(x.marks.begin(), x.marks.end(), [](auto& l, auto& r) { return l.step < r.step; });
          },
-         ""},
+         {}},
+        {"power raised", [](ReplayTape& x) { x.player.power *= 1.25f; }, {"power", "damaged"}},
+        {"power raised a little", [](ReplayTape& x) { x.player.power += 1.0f; }, {"power", "damaged"}},
+        {"the opponent's power lowered", [](ReplayTape& x) { x.oponent.power *= 0.8f; }, {"power", "damaged"}},
+        {"an item the car cannot have", [](ReplayTape& x) { x.items.push_back("NOT_AN_ITEM"); }, {"impossible_items"}},
+        {"GO moved earlier",
+         [&](ReplayTape& x) {
+             for (ReplayMark& k : x.marks)
+                 if (k.event == ReplayEvent::Go) k.step -= 10;
+             std::stable_sort(x.marks.begin(), x.marks.end(), [](auto& l, auto& r) { return l.step < r.step; });
+         },
+         {"countdown"}},
         {"two presses one step apart",
          [&](ReplayTape& x) {
              ReplayMark* m = firstAfterGo(x, ReplayEvent::ShiftUp);
              x.marks.insert(x.marks.begin() + (m - x.marks.data()) + 1, ReplayMark{m->step + 1, ReplayEvent::ShiftDown});
          },
-         "presses_too_close"},
+         {"presses_too_close"}},
+        {"another car id with the same events", [](ReplayTape& x) { x.player.carID = (x.player.carID + 5) % 11; },
+         {"power", "impossible_car"}},
     };
     std::set<std::string> tapes;
     for (const Case& k : cases) {
@@ -219,9 +232,9 @@ TEST_P(Service, TamperedTapesAreRefusedOrTimedAnew) {
         const Player p = addPlayer(*c, std::string("t") + std::to_string(tapes.size()));
         tapes.insert(k.what);
         const Answer a = submit(*c, p, encodeReplay(x));
-        if (*k.reason) {
+        if (!k.reasons.empty()) {
             EXPECT_EQ(a.status, 422) << a.body.dump();
-            EXPECT_EQ(a.body["reason"], k.reason) << a.body.dump();
+            EXPECT_TRUE(a.body.contains("reason") && k.reasons.count(a.body["reason"].get<std::string>())) << a.body.dump();
         } else {
             ASSERT_EQ(a.status, 201) << a.body.dump();
             EXPECT_NE(a.body["et_ms"], win.etMs) << "the changed run times as the original";
