@@ -252,6 +252,15 @@ bool writeTunnel(const std::string& root) {
     return g.write(root, "tracks/tunel/scenery");
 }
 
+// A flat octagon of radius `r` around `c`, facing -z (the cars at the line).
+static void disc(MeshBuilder& m, vec3 c, float r) {
+    for (int k = 0; k < 8; ++k) {
+        const float a0 = 3.14159265f * (1.25f - 0.25f * static_cast<float>(k));
+        const float a1 = a0 - 0.25f * 3.14159265f;
+        m.flatTri(c, c + vec3(r * std::cos(a0), r * std::sin(a0), 0), c + vec3(r * std::cos(a1), r * std::sin(a1), 0));
+    }
+}
+
 bool writeStartAndFinish(const std::string& root) {
     bool ok = true;
     {
@@ -261,7 +270,7 @@ bool writeStartAndFinish(const std::string& root) {
         // Every lens is dark glass; each lamp's lit lens and glow is a node of its own that the
         // race shows and hides with the countdown (tree_lamps in the game).
         int mLens = g.material(solid("dark_lens", hex(0x2a2418), 0.9f));
-        MeshBuilder line, post, lens;
+        MeshBuilder line, post, lens, lensLod;
         line.flatQuad({4.2f, 0.006f, -0.2f}, {-4.2f, 0.006f, -0.2f}, {-4.2f, 0.006f, 0.2f}, {4.2f, 0.006f, 0.2f});
         // The starting tree between the lanes, just past the line, its lenses facing the cars.
         post.box(vec3(0, 0.7f, 3.0f), vec3(0.08f, 0.7f, 0.08f));
@@ -295,10 +304,13 @@ bool writeStartAndFinish(const std::string& root) {
             int mGlow = g.material(glowDef);
             for (int side = -1; side <= 1; side += 2) {
                 const float x = side * 0.2f, z = 2.88f;
-                MeshBuilder on, glow;
+                MeshBuilder on, glow, onLod;
                 auto bulb = [&](float bx, float rad) {
                     lens.sphere(vec3(bx, row.y, z), vec3(rad), 10, 6);
                     on.sphere(vec3(bx, row.y, z - 0.004f), vec3(rad * 1.06f), 10, 6);
+                    // The coarser copies drawn at low detail: each bulb an octagon facing the cars.
+                    disc(lensLod, vec3(bx, row.y, z - rad), rad);
+                    disc(onLod, vec3(bx, row.y, z - rad * 1.06f - 0.004f), rad * 1.06f);
                     const float h = rad * (row.small ? 2.4f : 2.8f);
                     const float gz = z - rad - 0.01f;
                     glow.flatQuad({bx - h, row.y - h, gz}, {bx - h, row.y + h, gz}, {bx + h, row.y + h, gz}, {bx + h, row.y - h, gz},
@@ -312,9 +324,11 @@ bool writeStartAndFinish(const std::string& root) {
                 }
                 const std::string name = std::string("LAMP_") + row.name + (side < 0 ? "_L" : "_R");
                 g.node(name, r, g.mesh(name, {{&on, mLit}, {&glow, mGlow}}));
+                g.mesh(name + ".lod", {{&onLod, mLit}, {&glow, mGlow}});
             }
         }
         g.node("TREE", r, g.mesh("tree", {{&post, mPost}, {&lens, mLens}}));
+        g.mesh("tree.lod", {{&post, mPost}, {&lensLod, mLens}});
         ok &= g.write(root, "tracks/common/startline");
     }
     {
