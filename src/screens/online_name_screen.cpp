@@ -54,8 +54,11 @@ void OnlineNameScreen::Later() {
 
 void OnlineNameScreen::onGUI() {
     using T = OnlineTexts;
-    const float W = screens::ScreenW(), H = screens::ScreenH();
-    screens::DrawTexture({0.0f, 0.0f, W, H}, background_);
+    const float W = screens::ScreenW(), fullH = screens::ScreenH();
+    screens::DrawTexture({0.0f, 0.0f, W, fullH}, background_);
+    // On a tall screen the screen's parts sit in a band across its middle.
+    const float H = std::min(fullH, 1.3f * W);
+    const float y0 = (fullH - H) / 2.0f;
     if (screens::SceneLoading()) {
         MyGUI::LoadingLabel(skin_->custom(6));
         return;
@@ -63,20 +66,20 @@ void OnlineNameScreen::onGUI() {
     // The keys fill the width on a tall screen and 70 % of it on a wide one; their height
     // follows the room left under the title and the name.
     const float u = std::min(W, H * 16.0f / 9.0f);
-    const float keysW = W >= H ? 0.7f * W : 0.96f * W;
+    const float keysW = W >= fullH ? 0.7f * W : 0.96f * W;
     const float gap = 0.006f * u;
-    const float top = 0.3f * H, bottom = H - 0.02f * H;
+    const float top = y0 + 0.3f * H, bottom = y0 + H - 0.02f * H;
     const float keyW = (keysW - gap * (kColumns - 1)) / kColumns;
     const float keyH = std::min(keyW, (bottom - top - gap * 4) / 5.0f);
     const float left = (W - keysW) / 2.0f;
 
     engine::Style& title = skin_->custom(4);
     text_.fontSize = static_cast<int>(std::min(0.035f * u, 0.05f * H));
-    engine::Gui::label({0.0f, 0.02f * H, W, 0.09f * H}, T::get(T::NameTitle), text_);
+    engine::Gui::label({0.0f, y0 + 0.02f * H, W, 0.09f * H}, T::get(T::NameTitle), text_);
     text_.fontSize = static_cast<int>(std::min(0.022f * u, 0.035f * H));
-    engine::Gui::label({0.0f, 0.11f * H, W, 0.05f * H}, T::get(taken_ ? T::NameTaken : T::NameHint), text_);
+    engine::Gui::label({0.0f, y0 + 0.11f * H, W, 0.05f * H}, T::get(taken_ ? T::NameTaken : T::NameHint), text_);
     title.fontSize = static_cast<int>(std::min(0.045f * u, 0.07f * H));
-    const engine::Rect box{left, 0.17f * H, keysW, 0.11f * H};
+    const engine::Rect box{left, y0 + 0.17f * H, keysW, 0.11f * H};
     engine::Gui::box(box, "", title);
     text_.fontSize = static_cast<int>(std::min(0.045f * u, 0.07f * H));
     shown_ = name_;
