@@ -69,6 +69,7 @@ void POS_SCR::GUIMainMenu() {
     const float H = scrh;
     if (engine::Input::touchCount() > 0)
         scrollPosition.y += engine::Input::touch(0).deltaPosition.y * engine::Time::deltaTime() * 100.0f;
+    screens::WheelScroll(scrollPosition, 0.08f * H);
 
     engine::Gui::setSkin(skin);
     scrollPosition = engine::Gui::beginScrollView({0.0f, 0.0f, W, 0.8f * H}, scrollPosition,
@@ -122,6 +123,7 @@ void POS_SCR::GUIGameSettings() {
     // first four stand where they always stood).
     if (engine::Input::touchCount() > 0)
         settingsScroll.y += engine::Input::touch(0).deltaPosition.y * engine::Time::deltaTime() * 100.0f;
+    screens::WheelScroll(settingsScroll, 0.08f * H);
     engine::Gui::setSkin(skin);
     settingsScroll = engine::Gui::beginScrollView({0.0f, 0.0f, W, H - 0.09f * W}, settingsScroll,
                                                   {0.0f, 0.0f, 0.9f * W, top(8)});

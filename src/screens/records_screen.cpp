@@ -75,6 +75,7 @@ void RecordsScreen::onGUI() {
     engine::Gui::label({0.0f, 0.0f, W, 0.1f * W}, title_, title);
     if (engine::Input::touchCount() > 0)
         scroll_.y += engine::Input::touch(0).deltaPosition.y * engine::Time::deltaTime() * 100.0f;
+    screens::WheelScroll(scroll_, 0.08f * H);
     const float top = 0.1f * W, viewH = H - 0.09f * W - top - 0.01f * W;
     const float left = 0.03f * W, width = 0.94f * W;
     const float contentH = std::max(viewH, rowH * static_cast<float>(rows_.size() + 1));

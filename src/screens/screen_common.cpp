@@ -34,6 +34,13 @@ void SetFontSize(engine::Style& style, float fraction, float W) {
     style.fontSize = static_cast<int>(fraction * W);
 }
 
+void WheelScroll(engine::Vec2& scroll, float notch) {
+    if (!engine::Gui::isRepaint()) return;
+    const engine::Vec2 w = engine::Input::wheel();
+    scroll.y -= w.y * notch;
+    scroll.x += w.x * notch;
+}
+
 bool SceneLoading() { return engine::world().loadInProgress(); }
 
 bool LoadSceneOnce(const std::string& scene) {

@@ -29,6 +29,10 @@ engine::Style PlainTextStyle(const engine::Style& from, engine::TextAnchor align
 // Sets the style's font size to `fraction` x W, truncated toward zero.
 void SetFontSize(engine::Style& style, float fraction, float W);
 
+// The mouse wheel (and a touchpad's two-finger scroll) on a scroll view's position: a notch
+// is `notch` pixels, away from the user moves the content down. Once a frame, on the repaint.
+void WheelScroll(engine::Vec2& scroll, float notch);
+
 // True while the engine is loading a scene.
 bool SceneLoading();
 // Starts loading `scene` asynchronously unless a load is already under way; true if started.

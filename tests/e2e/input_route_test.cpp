@@ -4,7 +4,7 @@
 // is played three times, by the mouse, by the keyboard alone and by a virtual pad alone (an
 // SDL virtual joystick, so its buttons come through SDL's own joystick and game-controller
 // events), and the three must end the same. The pad is pulled out and plugged back in
-// during its race. A second test toggles fullscreen twice at 800 x 480.
+// during its race. A second test toggles fullscreen twice at 800 x 480 with no window manager.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "game_scripts.h"
+#include "x11_window_size.h"
 #include "progress/database.h"
 #include "progress/items.h"
 #include "race/my_player.h"
@@ -434,8 +435,34 @@ TEST(InputRoute, KeyboardAndPadEndLikeTheMouse) {
     }
 }
 
-// Fullscreen on and off at 800 x 480 comes back to the rectangles of a fresh start there.
-TEST(WindowSize, FullscreenTwiceComesBackToTheSameRectangles) {
+// A wheel event (a touchpad's two-finger scroll comes as one) reaches the game as the frame's
+// wheel, the flipped direction of "natural scrolling" turned back, and lasts one poll.
+TEST(Wheel, SdlWheelEventsAreTheFramesWheel) {
+    Game g(800, 480, tempStore("wheel"));
+    ASSERT_TRUE(g.ok()) << g.error();
+    auto push = [](float y, bool flipped) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(y);
+        e.wheel.preciseY = y;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+    };
+    push(-2.0f, false);
+    push(0.5f, false);
+    g.frame();
+    EXPECT_FLOAT_EQ(g.engine->platform().wheel().y, -1.5f);
+    g.frame();
+    EXPECT_FLOAT_EQ(g.engine->platform().wheel().y, 0.0f) << "one poll only";
+    push(1.0f, true);
+    g.frame();
+    EXPECT_FLOAT_EQ(g.engine->platform().wheel().y, -1.0f);
+}
+
+// Fullscreen on and off at 800 x 480 on an Xvfb screen of 1280 x 720 with no window manager:
+// the window keeps its size, and the layout follows the window it is really drawn in (not
+// the screen SDL reports); back from fullscreen, the rectangles of a fresh start.
+TEST(WindowSize, FullscreenTwiceFollowsTheWindowItReallyHas) {
     Game g(800, 480, tempStore("f11"));
     ASSERT_TRUE(g.ok()) << g.error();
     ASSERT_TRUE(g.waitScene("SHOWROOM"));
@@ -448,21 +475,26 @@ TEST(WindowSize, FullscreenTwiceComesBackToTheSameRectangles) {
     const std::vector<Rect> fresh = rects();
     ASSERT_EQ(g.engine->platform().screenWidth(), 800);
     Driver d(g, Way::Keyboard);
-    auto waitSize = [&](int w) {
-        const Uint32 end = SDL_GetTicks() + 10000;
-        while (g.engine->platform().screenWidth() != w && SDL_GetTicks() < end) {
-            SDL_Delay(5);
-            g.frame();
-        }
-        g.frame(3);
-        return g.engine->platform().screenWidth();
-    };
     d.key(SDLK_F11);
-    const int full = waitSize(1280);
-    EXPECT_EQ(full, 1280) << "fullscreen on an Xvfb screen of 1280 x 720";
-    EXPECT_NE(rects(), fresh);
+    for (int k = 0; k < 100; ++k) {  // the server's answer comes within a few frames
+        SDL_Delay(10);
+        g.frame();
+    }
+    ASSERT_TRUE(SDL_GetWindowFlags(g.sdl->window()) & SDL_WINDOW_FULLSCREEN) << "fullscreen as SDL sees it";
+    int realW = 0, realH = 0;
+    ASSERT_TRUE(xWindowSize(g.sdl->window(), realW, realH));
+    EXPECT_EQ(g.engine->platform().screenWidth(), realW) << "the layout's width is the window's";
+    EXPECT_EQ(g.engine->platform().screenHeight(), realH);
+    for (const Rect& r : rects()) {
+        EXPECT_LE(r.x + r.width, static_cast<float>(realW) + 0.5f) << "a button outside the window";
+        EXPECT_LE(r.y + r.height, static_cast<float>(realH) + 0.5f) << "a button outside the window";
+    }
     d.key(SDLK_F11);
-    EXPECT_EQ(waitSize(800), 800);
+    for (int k = 0; k < 100; ++k) {
+        SDL_Delay(10);
+        g.frame();
+    }
+    EXPECT_EQ(g.engine->platform().screenWidth(), 800);
     EXPECT_EQ(g.engine->platform().screenHeight(), 480);
     EXPECT_EQ(rects(), fresh);
     const auto* ms = g.engine->world().findScript<MainScript>();

@@ -21,6 +21,7 @@ Touch Input::touch(int index) {
 bool Input::backKeyDown() { return Application::platform().keyWentDown(Key::Back); }
 bool Input::backKeyDownFixed() { return Engine::current()->keyDownSinceFixedStep(Key::Back); }
 bool Input::keyDown(Key k) { return Application::platform().keyWentDown(k); }
+Vec2 Input::wheel() { return Application::platform().wheel(); }
 void Input::rumble(float strength, int milliseconds) { Application::platform().rumble(strength, milliseconds); }
 
 void Application::setTargetFrameRate(int fps) { platform().setTargetFrameRate(fps); }

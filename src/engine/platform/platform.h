@@ -47,6 +47,9 @@ public:
     virtual void rumble(float /*strength*/, int /*milliseconds*/) {}
     // Pads plugged in now.
     virtual int padCount() const { return 0; }
+    // The mouse wheel's (or a touchpad's two-finger) scroll during the last poll, in notches:
+    // y > 0 away from the user (the content moves down), x > 0 to the right.
+    virtual Vec2 wheel() const { return Vec2(0.0f); }
     // Screen pixels per millimetre (the drag threshold); a phone's medium density unless known.
     virtual float pixelsPerMillimetre() const { return 160.0f / 25.4f; }
     // Hands the drawn frame to the screen (a swap); nothing where there is no screen.
@@ -68,6 +71,8 @@ public:
     // The back key went down since the previous fixed step; read it in fixedUpdate.
     static bool backKeyDownFixed();
     static bool keyDown(Key k);  // went down in this frame
+    // The wheel's scroll in this frame, in notches (y > 0: away from the user); see Platform.
+    static Vec2 wheel();
     static void rumble(float strength, int milliseconds);
 };
 

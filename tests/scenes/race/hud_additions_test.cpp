@@ -119,6 +119,34 @@ TEST(HudAdditions, ShiftUpPromptAfterASecondInNeutral) {
     GUITekst::language = 0;
 }
 
+// A replay's title and its way back stand bottom left, clear of every control, the mirror,
+// the progress strip and the read-out's text (measured with a rating, its five lines).
+TEST(HudAdditions, ReplayTitleStandsClearOfTheFiguresAndControls) {
+    for (Size s : kSizes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        Race r({.width = s.w, .height = s.h});
+        ASSERT_TRUE(r.loaded);
+        r.shiftUpAt(5.0);
+        while (r.t() < 9.0 && r.car().getGear() < 3) r.driveFrame();
+        r.h.runFrames(1);
+        const HudLayout& l = r.player()->layout();
+        const engine::GuiRecord* readout = r.drawnAt(l.readout, engine::GuiRecord::Kind::Label);
+        ASSERT_NE(readout, nullptr);
+        const engine::TextSize t = engine::TextFit::measure(engine::Gui::skin().font, readout->style->bold,
+                                                            readout->text, readout->fontSize, false, 0.0f);
+        const Rect text{l.readout.x + l.readout.width - t.width, 0.0f, t.width, t.height};
+        auto covers = existingControls(r);
+        covers.push_back({"read-out text", text});
+        for (const engine::GuiRecord& g : r.h.gui())
+            if (isStripRecord(g)) covers.push_back({"progress strip", g.rect});
+        for (const Rect& title : {l.replayBanner, l.replayBack}) {
+            EXPECT_TRUE(title.x >= 0 && title.y >= 0 && title.x + title.width <= s.w && title.y + title.height <= s.h);
+            for (const auto& [name, rect] : covers) EXPECT_FALSE(overlaps(title, rect)) << "over the " << name;
+        }
+        EXPECT_FALSE(overlaps(l.replayBanner, l.replayBack));
+    }
+}
+
 // How deep (a share of its radius) the read-out's text, measured in the skin's font and set
 // in the read-out's upper-right corner, reaches into the round shift-up button's circle
 // right after a perfect upshift (five lines, "PERFECT SHIFT" the widest); 0 when clear.

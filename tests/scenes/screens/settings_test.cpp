@@ -7,6 +7,7 @@
 #include "screen_test_support.h"
 #include "texts/guide_texts.h"
 #include "texts/input_texts.h"
+#include "texts/replay_texts.h"
 #include "screens/main_script.h"
 #include "screens/pos_scr.h"
 
@@ -200,6 +201,39 @@ TEST_F(Settings, TheControlsPanelSaysToShiftIntoFirstAtGo) {
         EXPECT_EQ(panel->text.rfind(hint, 0), 0u) << "its first line: " << panel->text;
     }
     GUITekst::language = 0;
+}
+
+// The mouse wheel (or two fingers on a touchpad) scrolls the menu: SWITCH ACCOUNT and SAVE/LOAD
+// GAME, cut by the view's edge at 1280 x 720, come wholly into view without a drag, and the
+// wheel back brings the top again; the panel of switches scrolls the same way.
+TEST_F(Settings, TheWheelScrollsTheMenuAndTheSwitches) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto whole = [&](const char* text) {
+        const GuiRecord* b = h->findControl(text, GuiRecord::Kind::Button);
+        return b && b->clipped && b->rect.y >= b->clip.y - 0.01f && b->rect.y + b->rect.height <= b->clip.y + b->clip.height + 0.01f;
+    };
+    EXPECT_FALSE(whole("SAVE/LOAD GAME")) << "cut at the start";
+    const float y0 = h->findControl("SETTINGS", GuiRecord::Kind::Button)->rect.y;
+    for (int k = 0; k < 6; ++k) {
+        h->platform().scrollWheel({0.0f, -1.0f});  // towards the user: the content moves up
+        h->runFrames(1);
+    }
+    EXPECT_TRUE(whole("SWITCH ACCOUNT"));
+    EXPECT_TRUE(whole("SAVE/LOAD GAME"));
+    EXPECT_LT(h->findControl("SETTINGS", GuiRecord::Kind::Button)->rect.y, y0);
+    EXPECT_EQ(h->world().activeSceneName(), "SETTINGS") << "a wheel presses nothing";
+    for (int k = 0; k < 20; ++k) {
+        h->platform().scrollWheel({0.0f, 1.0f});
+        h->runFrames(1);
+    }
+    EXPECT_FLOAT_EQ(h->findControl("SETTINGS", GuiRecord::Kind::Button)->rect.y, y0) << "back at the top, no further";
+
+    ASSERT_TRUE(h->press("SETTINGS"));
+    h->runFrames(1);
+    const float ghostY = h->findControl(ReplayTexts::ghost(), GuiRecord::Kind::Label)->rect.y;
+    h->platform().scrollWheel({0.0f, -3.0f});
+    h->runFrames(1);
+    EXPECT_LT(h->findControl(ReplayTexts::ghost(), GuiRecord::Kind::Label)->rect.y, ghostY);
 }
 
 TEST_F(Settings, MenuButtonsLayoutAndScrolling) {

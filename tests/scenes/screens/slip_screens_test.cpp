@@ -338,6 +338,18 @@ TEST_F(ScreenTest, RecordsScrollUnderADragToTheirLastRow) {
     ASSERT_NE(lastRow(), nullptr);
     EXPECT_TRUE(lastRow()->visible()) << "a drag brings it into the view";
     EXPECT_EQ(h->world().activeSceneName(), "RECORDS") << "a drag is not a press";
+
+    // The wheel too: back to the top, then down to the last row again.
+    for (int k = 0; k < 40; ++k) {
+        h->platform().scrollWheel({0.0f, 1.0f});
+        h->runFrames(1);
+    }
+    EXPECT_FALSE(lastRow()->visible()) << "the wheel away from the user goes back up";
+    for (int k = 0; k < 40; ++k) {
+        h->platform().scrollWheel({0.0f, -1.0f});
+        h->runFrames(1);
+    }
+    EXPECT_TRUE(lastRow()->visible()) << "the wheel brings it into the view";
 }
 
 TEST_F(ScreenTest, RecordsNameEveryTrackInBothLanguages) {

@@ -30,6 +30,8 @@ void HeadlessPlatform::pollEvents(std::vector<GuiEvent>& events) {
         t.deltaPosition = Vec2(0.0f);
     }
     keys_.clear();
+    wheel_ = pendingWheel_;
+    pendingWheel_ = Vec2(0.0f);
 
     auto toScreen = [this](Vec2 gui) { return Vec2(gui.x, static_cast<float>(height_) - gui.y); };
     auto finger = [this]() -> Touch* { return touches_.empty() ? nullptr : &touches_.front(); };

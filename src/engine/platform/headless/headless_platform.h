@@ -20,6 +20,7 @@ public:
     void touchMove(Vec2 guiPos);
     void touchUp();
     void pressKey(Key k);
+    void scrollWheel(Vec2 notches) { pendingWheel_ += notches; }
     void requestQuit() override { quit_ = true; }
     int leaderboardOpened() const { return leaderboardOpened_; }
     // Pads: plugged in and out like a real one; rumbles are counted, not felt.
@@ -43,6 +44,7 @@ public:
     bool canQuit() const override { return canQuit_; }
     void rumble(float strength, int milliseconds) override;
     int padCount() const override { return pads_; }
+    Vec2 wheel() const override { return wheel_; }
 
 private:
     struct Pending {
@@ -53,6 +55,7 @@ private:
     std::vector<Pending> pending_;
     std::vector<Touch> touches_;
     std::vector<Key> keys_;
+    Vec2 wheel_{0.0f}, pendingWheel_{0.0f};
     Vec2 fingerPos_{0.0f};
     bool fingerDown_ = false;
     int width_, height_;

@@ -1,7 +1,11 @@
 #include "engine/platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <sys/stat.h>
+#if DRAGRACE_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +17,32 @@
 #include "engine/platform/sdl/start_checks.h"
 
 namespace engine {
+
+namespace {
+
+// The window's size in pixels as the display server has it. Without a window manager (Xvfb,
+// a kiosk) SDL takes a fullscreen window for the screen's size while the X window keeps the
+// size it had; the layout must follow the window it is really drawn in. Windowed, SDL's
+// figures are the real ones.
+void windowSize(SDL_Window* window, int& w, int& h, bool drawable) {
+    if (drawable)
+        SDL_GL_GetDrawableSize(window, &w, &h);
+    else
+        SDL_GetWindowSize(window, &w, &h);
+#if DRAGRACE_HAVE_X11
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;  // FULLSCREEN_DESKTOP included
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) && a.width > 0 && a.height > 0) {
+        w = a.width;  // X11 draws one pixel per window unit
+        h = a.height;
+    }
+#endif
+}
+
+}  // namespace
 
 namespace {
 bool isDirectory(const char* path) {
@@ -151,7 +181,7 @@ SdlPlatform::~SdlPlatform() {
 
 void SdlPlatform::updateSize() {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    windowSize(window_, w, h, true);
     width_ = std::max(1, w);
     height_ = std::max(1, h);
     // Millimetres for the drag threshold: the display's density in drawable pixels. Displays
@@ -159,7 +189,7 @@ void SdlPlatform::updateSize() {
     float ddpi = 0.0f;
     const int display = SDL_GetWindowDisplayIndex(window_);
     int winW = 1, winH = 1;
-    SDL_GetWindowSize(window_, &winW, &winH);
+    windowSize(window_, winW, winH, false);
     if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi >= 50.0f && ddpi <= 1000.0f)
         pixelsPerMm_ = ddpi / 25.4f * static_cast<float>(width_) / static_cast<float>(std::max(1, winW));
 }
@@ -220,6 +250,7 @@ bool SdlPlatform::keyWentDown(Key k) const { return std::find(keys_.begin(), key
 
 void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
     keys_.clear();
+    wheel_ = Vec2(0.0f);
     // Read every frame: leaving fullscreen, a display change or a drawable that differs from
     // the window do not always come with a size event.
     updateSize();
@@ -237,7 +268,7 @@ void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
         }
     }
     int winW = 1, winH = 1;
-    SDL_GetWindowSize(window_, &winW, &winH);
+    windowSize(window_, winW, winH, false);
     const float sx = static_cast<float>(width_) / std::max(1, winW), sy = static_cast<float>(height_) / std::max(1, winH);
     auto toGui = [&](int x, int y) { return Vec2(x * sx, y * sy); };
     // The primary finger (no mouse held) drives the GUI like the mouse does.
@@ -257,7 +288,7 @@ void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     updateSize();
-                    SDL_GetWindowSize(window_, &winW, &winH);
+                    windowSize(window_, winW, winH, false);
                 }
                 break;
             case SDL_APP_DIDENTERFOREGROUND: contextLost_ = true; break;
@@ -279,6 +310,12 @@ void SdlPlatform::pollEvents(std::vector<GuiEvent>& events) {
                 mousePressed_ = true;
                 events.push_back({GuiEventType::PointerDown, mousePos_});
                 break;
+            case SDL_MOUSEWHEEL: {
+                // A touchpad's two-finger scroll comes as wheel events too, in fractions.
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                wheel_ += Vec2(e.wheel.preciseX, e.wheel.preciseY) * flip;
+                break;
+            }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 mousePos_ = toGui(e.motion.x, e.motion.y);

@@ -47,6 +47,7 @@ public:
     bool canQuit() const override;
     void rumble(float strength, int milliseconds) override { pads_.rumble(strength, milliseconds); }
     int padCount() const override { return pads_.count(); }
+    Vec2 wheel() const override { return wheel_; }
     float pixelsPerMillimetre() const override { return pixelsPerMm_; }
 
     // Shows the frame and waits out the rest of the frame time.
@@ -81,6 +82,7 @@ private:
     bool contextLost_ = false;
     int leaderboardOpened_ = 0;
     std::vector<Key> keys_;
+    Vec2 wheel_{0.0f};  // this poll's wheel and two-finger scroll, notches
     SdlPads pads_;
     float pixelsPerMm_ = 160.0f / 25.4f;
     std::vector<Touch> touches_;
