@@ -6,7 +6,9 @@
 #   --store naming a FIFO  -> refused at once, clearly;
 #   --screenshot-dir naming a file -> said, and play goes on without screenshots;
 #   SDL_GAMECONTROLLERCONFIG_FILE naming a FIFO -> said, and start-up does not wait on it;
-#   --window larger than the display -> the window fits the display, said once.
+#   --window larger than the display -> the window fits the display, said once;
+#   a full disk under the store -> played from the file, said on the showroom and in one line
+#   with the system's reason, written once there is room again (root only: a small tmpfs).
 # Usage: platform_faults.sh PATH/TO/dragrace
 # Each case prints one line; the script exits 1 at the first broken promise.
 set -uo pipefail
@@ -111,4 +113,36 @@ if command -v xvfb-run >/dev/null; then
   echo "--window 16384x16384: opened ${size}, one line: $(grep 'Window: ' "$log")"
 else
   echo "--window 16384x16384: skipped (no xvfb-run)"
+fi
+
+# 8. A full disk under the store: a 2 MB tmpfs with the store on it, then filled up. The game
+#    starts from what the file holds, the showroom says so, one line gives the system's reason;
+#    once room comes back (the filler removed while it runs) the store takes writes again.
+full="$work/full"
+mkdir -p "$full"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=2m tmpfs "$full" 2>/dev/null; then
+  trap 'umount "$full" 2>/dev/null; rm -rf "$work"' EXIT
+  run() {
+    SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 timeout 120 \
+      "$game" --frames "$1" --store "$full/progress.db" --log "$2" --probe "$2.probe" --report >"$2.out" 2>&1
+  }
+  run 60 "$work/fill.log" || fail "full disk: the store could not be made"
+  dd if=/dev/zero of="$full/filler" bs=4k >/dev/null 2>&1
+  log="$work/full.log"
+  run 200 "$log"
+  rc=$?
+  [ $rc -eq 0 ] || fail "full disk: exit status $rc: $(tail -3 "$log.out")"
+  grep -q 'cold start to first SHOWROOM frame' "$log.out" || fail "full disk: the showroom was not reached"
+  lines=$(grep -c 'cannot grow' "$log")
+  [ "$lines" -eq 1 ] || fail "full disk: $lines lines about it (want 1): $(cat "$log")"
+  grep -q 'No space left on device' "$log" || fail "full disk: the system's reason is not given: $(grep prefs "$log")"
+  grep -q 'the disk is full' "$log.probe" || fail "full disk: the showroom does not say so"
+  ( sleep 4; rm -f "$full/filler" ) &
+  run 600 "$log"
+  wait
+  grep -q 'takes writes again' "$log" || fail "full disk: the store never took writes again: $(grep prefs "$log")"
+  grep -q 'memory only' "$log" && fail "full disk: the store went memory only"
+  echo "full disk: plays on, says: $(grep -m1 "cannot grow" "$log"), then: $(grep -m1 "takes writes again" "$log")"
+else
+  echo "full disk: skipped (needs root to mount a small tmpfs)"
 fi

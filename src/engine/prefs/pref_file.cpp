@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +47,13 @@ bool isDamageCode(int rc) {
 bool isBusyCode(int rc) {
     rc &= 0xff;
     return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+// A write the disk had no room for: SQLite says SQLITE_FULL for the -wal and the main file,
+// but an I/O error for the -shm index (which it fills in so that a full disk cannot crash it).
+int noRoom(sqlite3* db, int rc) {
+    if ((rc & 0xff) == SQLITE_IOERR && db && sqlite3_system_errno(db) == ENOSPC) return SQLITE_FULL;
+    return rc;
 }
 
 // One value of a row as stored: `typeColumn` holds the type, the next column the value.
@@ -182,9 +191,12 @@ void PrefFile::close() {
 }
 
 PrefOpen PrefFile::fail(int rc) {
-    error_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    rc = noRoom(db_, rc);
+    if (db_) keepError();
+    else error_ = sqlite3_errstr(rc);
     close();
     if (isDamageCode(rc)) return PrefOpen::Damaged;
+    if ((rc & 0xff) == SQLITE_FULL) return PrefOpen::Full;
     return isBusyCode(rc) ? PrefOpen::Busy : PrefOpen::Unwritable;
 }
 
@@ -301,12 +313,16 @@ PrefOpen PrefFile::inspect(const std::string& path) {
 int PrefFile::exec(const char* sql) {
     if (!db_) return SQLITE_MISUSE;
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) error_ = sqlite3_errmsg(db_);
-    return rc;
+    if (rc != SQLITE_OK) keepError();
+    return noRoom(db_, rc);
 }
 
+int PrefFile::lastCode() const { return db_ ? noRoom(db_, sqlite3_errcode(db_)) : SQLITE_MISUSE; }
+
 void PrefFile::keepError() {
-    if (db_) error_ = sqlite3_errmsg(db_);
+    if (!db_) return;
+    error_ = sqlite3_errmsg(db_);
+    if (const int e = sqlite3_system_errno(db_); e == ENOSPC) error_ += std::string(": ") + std::strerror(e);
 }
 
 bool PrefFile::hasPrefsTable() {
@@ -337,8 +353,8 @@ int PrefFile::put(std::string_view key, const PrefValue* value) {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) {
-        error_ = sqlite3_errmsg(db_);
-        return rc;
+        keepError();
+        return noRoom(db_, rc);
     }
     return SQLITE_OK;
 }

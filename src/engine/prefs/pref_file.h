@@ -24,6 +24,7 @@ enum class PrefOpen {
     Damaged,     // not a usable database, or another program's: to be set aside
     Unwritable,  // cannot be written (folder or file read-only, no space, ...)
     Busy,        // another program holds a lock that keeps even reading out
+    Full,        // the disk is full: readable, to be opened again once there is room
     Newer,       // written by a newer version of the game: never written by this one
 };
 
@@ -51,8 +52,11 @@ public:
     bool loadAll(PrefValues& out, BadKeys& bad);
     // The write of one key (value null: delete); returns the SQLite result code.
     int put(std::string_view key, const PrefValue* value);
-    // Runs SQL on the open file; on failure error() has SQLite's own message.
+    // Runs SQL on the open file; on failure error() has SQLite's own message. A write the
+    // disk had no room for comes back as SQLITE_FULL, whatever part of the file it was.
     int exec(const char* sql);
+    // The code of the last failed call on the connection, told apart the same way.
+    int lastCode() const;
     // Whether the prefs table is there (another program can drop it), and making it again.
     bool hasPrefsTable();
     int makePrefsTable();

@@ -89,6 +89,8 @@ bool PrefStore::Impl::remakePrefs(const std::string& path) {
 bool PrefStore::Impl::flush(const std::string& path) {
     if (saving != Saving::Held && saving != Saving::DiskFull) return saving == Saving::Yes;
     if (depth > 0) return false;  // the open group flushes at its end
+    // A disk full when the store was opened: the file is opened once there is room.
+    if (!file.isOpen() && file.open(path) != PrefOpen::Ok) return false;
     int rc = file.exec("BEGIN IMMEDIATE");
     if (isHoldCode(rc)) return false;
     if (rc == SQLITE_OK && !file.hasPrefsTable()) rc = file.makePrefsTable();
@@ -102,7 +104,7 @@ bool PrefStore::Impl::flush(const std::string& path) {
     for (std::size_t i = 0; rc == SQLITE_OK && i < heldWork.size(); ++i) {
         if ((rc = file.exec("SAVEPOINT held_work")) != SQLITE_OK) break;
         if (!heldWork[i](file.db())) {
-            const int why = sqlite3_errcode(file.db());
+            const int why = file.lastCode();
             file.keepError();
             file.exec("ROLLBACK TO held_work");
             if (isHoldCode(why)) rc = why;

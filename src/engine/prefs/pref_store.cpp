@@ -129,6 +129,11 @@ PrefStore::PrefStore(const std::string& path) : impl_(std::make_unique<Impl>()),
             m.warnedMemory = true;
             m.saving = Saving::NewerVersion;
             return;
+        case PrefOpen::Full:
+            // Played from memory until there is room: the next flush opens it again.
+            m.load(path, false);
+            m.holdBack(path, {}, SQLITE_FULL);
+            return;
         case PrefOpen::Busy:
             m.load(path, false);
             m.memoryOnly(path, "another program keeps it locked: " + m.file.error(), Saving::No);
@@ -282,7 +287,7 @@ bool PrefStore::withDatabase(const std::function<bool(sqlite3* db)>& work) {
     if (m.saving != Saving::Yes || !m.inTransaction) return false;
     if (m.file.exec("SAVEPOINT extra_work") != SQLITE_OK) return false;
     const bool ok = work(m.file.db());
-    const int rc = ok ? SQLITE_OK : sqlite3_errcode(m.file.db());
+    const int rc = ok ? SQLITE_OK : m.file.lastCode();
     if (!ok) m.file.keepError();
     if (!ok) m.file.exec("ROLLBACK TO extra_work");
     m.file.exec("RELEASE extra_work");
@@ -300,7 +305,7 @@ PrefStore::TableWrite PrefStore::writeOrHold(std::function<bool(sqlite3* db)> wo
     if (m.saving != Saving::Yes || !m.inTransaction || m.file.exec("SAVEPOINT extra_work") != SQLITE_OK)
         return TableWrite::Failed;
     const bool ok = work(m.file.db());
-    const int rc = ok ? SQLITE_OK : sqlite3_errcode(m.file.db());
+    const int rc = ok ? SQLITE_OK : m.file.lastCode();
     if (!ok) m.file.keepError();
     if (!ok) m.file.exec("ROLLBACK TO extra_work");
     m.file.exec("RELEASE extra_work");
@@ -318,7 +323,8 @@ bool PrefStore::readDatabase(const std::function<bool(sqlite3* db)>& work) {
     std::lock_guard lock(impl_->mutex);
     Impl& m = *impl_;
     if (m.file.isOpen()) return work(m.file.db());  // inside the open group, when there is one
-    if (m.saving == Saving::ReadOnly || m.saving == Saving::NewerVersion) return PrefFile::readWith(path_, work);
+    if (m.saving == Saving::ReadOnly || m.saving == Saving::NewerVersion || m.saving == Saving::DiskFull)
+        return PrefFile::readWith(path_, work);
     return false;
 }
 
