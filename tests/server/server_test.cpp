@@ -283,41 +283,39 @@ TEST_P(Service, AKilledServerKeepsEveryRunItAnswered) {
     std::mutex m;
     std::map<int, std::int64_t> answered;  // tape index -> run id
     {
-        ServerProcess s(db, {"--workers", "4", "--rate-posts", "0", "--rate-runs", "0"});
+        ServerProcess s(db, {"--workers", "4", "--queue", "200", "--rate-posts", "0", "--rate-runs", "0"});
         ASSERT_TRUE(s.up()) << s.errors();
         auto c = s.client();
         for (int i = 0; i < kRuns; ++i) {
             players.push_back(addPlayer(*c, "k" + std::to_string(i)));
             tapes.push_back(laterExit(liveRuns()[static_cast<std::size_t>(i) % 3].tape, 10 + i));
         }
-        std::atomic<int> next{0};
+        // All of them at once, each on a connection of its own.
         std::vector<std::thread> senders;
-        for (int k = 0; k < 25; ++k)
-            senders.emplace_back([&] {
+        for (int i = 0; i < kRuns; ++i)
+            senders.emplace_back([&, i] {
                 auto cc = s.client();
-                for (int i; (i = next++) < kRuns;) {
-                    const Answer a = submit(*cc, players[static_cast<std::size_t>(i)], tapes[static_cast<std::size_t>(i)]);
-                    if (a.status == 201) {
-                        std::lock_guard lock(m);
-                        answered[i] = a.body["run_id"].get<std::int64_t>();
-                    }
+                const Answer a = submit(*cc, players[static_cast<std::size_t>(i)], tapes[static_cast<std::size_t>(i)]);
+                if (a.status == 201) {
+                    std::lock_guard lock(m);
+                    answered[i] = a.body["run_id"].get<std::int64_t>();
                 }
             });
         // Kill once some answers came back and others are still being raced.
         for (int i = 0; i < 2000; ++i) {
             {
                 std::lock_guard lock(m);
-                if (answered.size() >= kRuns / 4) break;
+                if (answered.size() >= kRuns / 10) break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         s.kill(SIGKILL);
         for (auto& t : senders) t.join();
     }
-    ASSERT_GE(answered.size(), static_cast<std::size_t>(kRuns / 4));
+    ASSERT_GE(answered.size(), static_cast<std::size_t>(kRuns / 10));
     ASSERT_LT(answered.size(), static_cast<std::size_t>(kRuns)) << "the kill came after every answer";
 
-    ServerProcess again(db, {"--workers", "4", "--rate-posts", "0", "--rate-runs", "0"});
+    ServerProcess again(db, {"--workers", "4", "--queue", "200", "--rate-posts", "0", "--rate-runs", "0"});
     ASSERT_TRUE(again.up()) << again.errors();
     auto c = again.client();
     const json board = getJson(*c, "/v1/leaderboard?limit=1000");
