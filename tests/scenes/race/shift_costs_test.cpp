@@ -1,0 +1,93 @@
+// What each shift cost: a race driven here, its tape raced again by hand with one press moved
+// (the launch to the GO, an upshift to the middle of the perfect band) gives exactly the
+// difference shiftCosts() reports, and the moved upshift lands in the band.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "race/replay_session.h"
+#include "race/rerace.h"
+#include "race/shift_costs.h"
+#include "replay_drive.h"
+
+namespace {
+
+const std::filesystem::path kReplays = std::filesystem::path(__FILE__).parent_path() / "replays";
+
+// The tape with its index-th upshift press after the last GO at `step`, written out here
+// without the module's helper: the press taken out and put back after the marks of earlier or
+// equal steps, everything from the player's finish on 500 steps later.
+ReplayTape byHand(const ReplayTape& tape, int index, std::uint32_t step) {
+    ReplayTape t = tape;
+    bool ended = false;
+    for (ReplayMark& m : t.marks) {
+        ended |= m.event == ReplayEvent::FinishSeen || m.event == ReplayEvent::FinishBrake || m.event == ReplayEvent::Exit;
+        if (ended) m.step += 500;
+    }
+    int seen = -1;
+    for (std::size_t i = 0; i < t.marks.size(); ++i) {
+        if (t.marks[i].event != ReplayEvent::ShiftUp || static_cast<long>(t.marks[i].step) < tape.lastGo()) continue;
+        if (++seen != index) continue;
+        ReplayMark m = t.marks[i];
+        t.marks.erase(t.marks.begin() + static_cast<long>(i));
+        m.step = step;
+        std::size_t at = 0;
+        while (at < t.marks.size() && t.marks[at].step <= step) ++at;
+        t.marks.insert(t.marks.begin() + static_cast<long>(at), m);
+        break;
+    }
+    return t;
+}
+
+TEST(ShiftCosts, EachCostIsTheRaceRunAgainWithThatPressMoved) {
+    ReplaySession::reset();
+    std::string error;
+    // The clean win: presses near the band, each moved by a few steps.
+    auto rec = racetest::loadReplay((kReplays / "clean_win.replay").string(), error);
+    ASSERT_TRUE(rec) << error;
+    racetest::driveLive(*rec, 0.02);
+    ASSERT_TRUE(ReplaySession::lastFinished());
+    const ReplayTape tape = *ReplaySession::lastFinished();
+
+    const RaceResult base = rerace(byHand(tape, -1, 0));
+    ASSERT_TRUE(base.ok()) << base.why;
+    const std::vector<ShiftCost> costs = shiftCosts(tape);
+
+    ASSERT_EQ(costs.size(), base.shifts().size());
+    ASSERT_GE(costs.size(), 3u);
+    int checked = 0;
+    for (std::size_t k = 0; k < costs.size(); ++k) {
+        SCOPED_TRACE("shift " + std::to_string(k));
+        ASSERT_FALSE(std::isnan(costs[k].seconds));
+        const RaceResult moved = rerace(byHand(tape, static_cast<int>(k), costs[k].movedTo));
+        ASSERT_TRUE(moved.ok()) << moved.why;
+        if (k == 0) {
+            EXPECT_EQ(costs[k].movedTo, static_cast<std::uint32_t>(tape.lastGo())) << "the launch at the GO";
+            EXPECT_LT(moved.playerFigures().reaction, base.playerFigures().reaction);
+            EXPECT_EQ(costs[k].seconds, base.playerFigures().total() - moved.playerFigures().total());
+        } else {
+            const float rpm = moved.shifts()[k].rpm;
+            EXPECT_GE(rpm, 7800.0f);
+            EXPECT_LT(rpm, 8200.0f) << "in the perfect band";
+            EXPECT_EQ(costs[k].seconds, base.playerFigures().et[CarFigures::kFinish] -
+                                            moved.playerFigures().et[CarFigures::kFinish]);
+            // A step either way lands farther from the band's middle (or out of it).
+            for (std::uint32_t s : {costs[k].movedTo - 1, costs[k].movedTo + 1}) {
+                const RaceResult n = rerace(byHand(tape, static_cast<int>(k), s));
+                if (n.ok() && n.shifts().size() == costs.size()) {
+                    EXPECT_GE(std::abs(n.shifts()[k].rpm - 8000.0f), std::abs(rpm - 8000.0f));
+                }
+            }
+            // Everything else as it was: the other presses at their own steps.
+            for (std::size_t j = 0; j < costs.size(); ++j)
+                if (j != k && j != k + 1) {
+                    EXPECT_EQ(moved.shifts()[j].from, base.shifts()[j].from);
+                }
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(costs.size()));
+}
+
+}  // namespace
