@@ -14,8 +14,10 @@
 // (--detail: the race drawn at that detail level; AUTO lets the game's chooser pick it during
 // the countdown, from a fresh store. --whole-race: a whole race driven the same way every
 // time (launch at GO, a shift at 7 800 rpm) from its loading to the result screen, with
-// `--frames` reference frames after every 200 race frames; the race's worst frame after its
-// load and the level AUTO chose are printed too. --scale S: the 3-D view at S of the window's
+// `--frames` reference frames after every 200 race frames (from the second race on, each loaded
+// after 60 frames of the result screen, as the game goes from one to the next); the race's
+// worst frame after its load and the level AUTO chose are printed too. --scale S: the 3-D
+// view at S of the window's
 // resolution, stretched over it.)
 // (--whole-puffs: the race's particles drawn whole at full resolution, as before their cuts.
 // --pictures DIR: the last race frame as race.png, the same frame with every particle drawn
@@ -224,6 +226,10 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
     std::unique_ptr<Reference> reference;
     for (int round = 0; round < rounds; ++round) {
         engine::World& world = game.world();
+        for (int i = 0; round > 0 && i < 60; ++i) {  // the result screen a moment, as a player sees it
+            game.runFrame(1.0 / 60.0);
+            platform.present();
+        }
         if (!world.loadScene("CITY")) {
             std::fprintf(stderr, "frame_cost: CITY did not load\n");
             return 1;
@@ -234,7 +240,8 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
         int stepAtGo = -1;
         double sceneMs = 0;
         std::string firstFrames;
-        while (world.activeSceneName() == "CITY" && frame < 6000) {
+        bool inRace = false;  // the change to the race happens at the start of the next frame
+        while (frame < 6000) {
             MyPlayer* p = world.findScript<MyPlayer>();
             if (p && p->autoCR && p->playerGUI == PlayerGUI::controls) {
                 WholeCar& car = *p->autoCR;
@@ -248,6 +255,8 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
             if (p && p->racestarted && stepAtGo < 0) stepAtGo = control.step();
             if (stepAtGo >= 0 && control.step() != stepAtGo) changedInRun = true;
             game.runFrame(1.0 / 60.0);
+            if (world.activeSceneName() == "CITY") inRace = true;
+            else if (inRace) break;
             const double ms = presented(race);
             control.frame(game, ms);
             worstAfterLoad = std::max(worstAfterLoad, ms);
