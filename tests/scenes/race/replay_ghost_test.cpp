@@ -54,6 +54,8 @@ struct GhostSeen {
     double line = -1.0;
     bool seeThrough = true;  // every mesh blended, faint and casting no shadow
     int meshes = 0;
+    long goStep = -1;        // race step at which it was started (the race's GO)
+    long pastLineStep = -1;  // race step after which its car was first seen past the line
 };
 
 GhostSeen watchGhost(racetest::Race& race, GhostSeen& g) {
@@ -63,6 +65,9 @@ GhostSeen watchGhost(racetest::Race& race, GhostSeen& g) {
     if (!ghost) return g;
     g.cross = ghost->crossStepsAfterGo();
     g.line = ghost->lineSeconds();
+    if (g.goStep < 0 && ghost->started()) g.goStep = p->raceStep();
+    if (g.pastLineStep < 0 && ghost->car().Car && ghost->car().Car->transform().position().z > p->finishLineZ)
+        g.pastLineStep = p->raceStep();
     if (g.meshes == 0 && ghost->car().Car) {
         std::vector<engine::MeshRenderer*> meshes;
         ghost->car().Car->getComponentsInChildren<engine::MeshRenderer>(meshes, true);
@@ -110,6 +115,10 @@ TEST(ReplayGhost, RunsTheBestToItsOwnStepAndChangesNothingInTheRace) {
     EXPECT_DOUBLE_EQ(*ReplaySession::versusBest(), on.line - best.line) << "behind the best by that much";
     EXPECT_GT(g.meshes, 0);
     EXPECT_TRUE(g.seeThrough);
+
+    racetest::Race next(store.setup(true));
+    ASSERT_TRUE(next.loaded);
+    EXPECT_FALSE(ReplaySession::versusBest()) << "a new race forgets the last one's time against the ghost";
 }
 
 int countMarks() {
@@ -125,30 +134,37 @@ int countCreated() {
 }
 
 TEST(ReplayGhost, ABestRunWithAFalseStartAndARestartCrossesOnItsOwnStepSilentlyAndWithoutMarks) {
-    // The best run is the false start and its restart, with the last car: the ghost runs the
-    // jump, the restart and the new countdown unseen, and crosses on that run's step after
-    // its last GO.
+    // The best run is a false start and its restart, with the last car: in first gear from
+    // 1.7 s it rolls off at READY until the false start brakes it, metres up the road; the
+    // restart puts it back on the line. The ghost runs all that unseen and crosses on that
+    // run's step after its last GO.
     SharedStore store;
     racetest::Replay restarted = recording("false_start_restart.replay");
     restarted.car = 10;
-    const Seen best = racetest::driveLive(restarted, 0.02, store.setup(true));
+    ASSERT_EQ(restarted.inputs.front().kind, racetest::InputKind::ShiftUp);
+    restarted.inputs.front().time = 1.7;
+    float rolled = 0.0f;
+    const Seen best = racetest::driveLive(restarted, 0.02, store.setup(true), [&](racetest::Race& r) {
+        if (r.t() < 5.9) rolled = std::max(rolled, r.carZ());
+    });
     ASSERT_GT(best.line, 0.0);
+    ASSERT_GT(rolled, 2.0f) << "the false start took the car off the line";
     const ReplayTape bestTape = *ReplaySession::lastFinished();
     ASSERT_GE(bestTape.find(ReplayEvent::Restart), 0);
     ASSERT_EQ(bestTape.player.carID, 10);
     ASSERT_GT(bestTape.lastGo(), bestTape.find(ReplayEvent::Go)) << "two GOs: before and after the restart";
     const long bestCross = best.player - bestTape.lastGo();
 
-    // A later race of the same car and track, with and without the ghost.
+    // A later race of the same car and track, with and without the ghost, a step a frame.
     racetest::Replay later = recording("loss.replay");
     later.scene = restarted.scene;
     later.car = 10;
     int marksOff = 0, marksOn = 0;
-    const Seen off = racetest::driveLive(later, 1.0 / 60.0, store.setup(false),
+    const Seen off = racetest::driveLive(later, 0.02, store.setup(false),
                                          [&](racetest::Race&) { marksOff = std::max(marksOff, countMarks()); });
     const int createdOff = countCreated();
     GhostSeen g;
-    const Seen on = racetest::driveLive(later, 1.0 / 60.0, store.setup(true), [&](racetest::Race& r) {
+    const Seen on = racetest::driveLive(later, 0.02, store.setup(true), [&](racetest::Race& r) {
         watchGhost(r, g);
         marksOn = std::max(marksOn, countMarks());
     });
@@ -156,6 +172,7 @@ TEST(ReplayGhost, ABestRunWithAFalseStartAndARestartCrossesOnItsOwnStepSilentlyA
 
     ASSERT_TRUE(g.present);
     EXPECT_EQ(g.cross, bestCross) << "the ghost crosses on the best run's step";
+    EXPECT_EQ(g.pastLineStep - g.goStep, bestCross) << "counted in the race's own steps from its GO";
     EXPECT_EQ(g.line, best.line) << "and at the best run's time";
     EXPECT_EQ(on, off) << "the ghost changed the race";
     EXPECT_EQ(createdOn, createdOff) << "the ghost made a sound";

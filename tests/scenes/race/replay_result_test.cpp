@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "race/replay_session.h"
+#include "texts/gui_tekst.h"
 #include "replay_drive.h"
 
 namespace {
@@ -77,6 +78,19 @@ TEST(ReplayResult, ReplayComesBackToTheSameResultAndSaveWritesThePlayableRace) {
     ReplayTape back;
     ASSERT_EQ(ReplaySession::load(files()[0].string(), back), ReplayRefusal::None);
     EXPECT_EQ(back, *ReplaySession::lastFinished());
+
+    // The next race is a race of its own: live, and its result is its own (quit: cancelled).
+    ASSERT_TRUE(race.h.press("NEXT RACE"));
+    ASSERT_TRUE(race.h.runUntil([&] { return race.player() != nullptr; }, 5.0));
+    EXPECT_FALSE(race.player()->replaying()) << "the replay played again";
+    EXPECT_FALSE(ReplaySession::playing());
+    race.h.runSeconds(2.0);
+    race.h.pressBack();
+    ASSERT_TRUE(race.h.press("YES"));
+    ASSERT_TRUE(race.h.runUntilScene("TROPHEY", 2.0));
+    race.h.runFrames(2);
+    EXPECT_FALSE(race.h.findControl(shown)) << "the replayed race's result shown again";
+    EXPECT_TRUE(race.h.findControl(GUITekst::racecanceled(), engine::GuiRecord::Kind::Label));
 }
 
 }  // namespace
