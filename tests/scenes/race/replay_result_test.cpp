@@ -67,6 +67,8 @@ TEST(ReplayResult, ReplayComesBackToTheSameResultAndSaveWritesThePlayableRace) {
     };
     ASSERT_TRUE(race.h.press("SAVE"));
     ASSERT_EQ(files().size(), 1u);
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(e.path().extension(), ".part") << "written under another name first, then renamed";
     const std::string name = files()[0].filename().string();
     EXPECT_EQ(name, ReplaySession::fileName(*ReplaySession::lastFinished()));
     EXPECT_NE(name.find("-car0-CITY.drr"), std::string::npos) << name;
