@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/gui/text_fit.h"
 #include "engine/resources/mesh.h"
 #include "engine/resources/texture.h"
@@ -212,12 +214,17 @@ TEST(HudAdditions, TheGapTakesTheColourOfTheCarInFrontAndLevelIsNeither) {
     struct Drawn {
         engine::Vec4 gap{-1}, player{-1}, oponent{-1};
     };
+    // Drawn after the needle, whose rotation the strip must neither take nor lose.
+    const engine::Mat4 needle = glm::rotate(engine::Mat4(1.0f), 0.7f, engine::Vec3(0, 0, 1));
     auto draw = [&](float playerZ, float oponentZ) {
         engine::Gui::beginPass({engine::GuiEventType::Repaint, {}});
+        engine::Gui::setMatrix(needle);
         strip.draw(1280, 720, playerZ, oponentZ, 400.0f);
+        EXPECT_EQ(engine::Gui::matrix(), needle) << "the matrix given back";
         engine::Gui::endPass();
         Drawn d;
         for (const engine::GuiRecord& g : engine::Gui::lastRepaint()) {
+            EXPECT_EQ(g.matrix, engine::Mat4(1.0f)) << "the strip turned with the needle";
             if (g.style && g.style->name == ProgressStrip::kTextStyleName) d.gap = g.style->normal.textColor;
             if (!g.texture || g.texture->path != "gui/progress/dot") continue;
             const float y = g.rect.center().y;
