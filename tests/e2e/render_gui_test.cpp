@@ -151,24 +151,34 @@ TEST_F(GuiDrawing, AFittedCaptionIsDrawnAtItsFittedSizeClearOfTheRoundedEnds) {
     style.normal.background = makeTexture(4, 4, Vec4(0.1f, 0.1f, 0.1f, 1), Vec4(0.1f, 0.1f, 0.1f, 1), 0);
     const Rect button{20, 90, 280, 60};
     const float clear = 0.3f * button.height;  // each rounded end
-    for (const char* caption : {"WWWWWWWWWW", "A MUCH LONGER CAPTION"}) {
-        SCOPED_TRACE(caption);
+    const struct {
+        const char* caption;
+        bool byHeight;  // two lines: the height limits it
+    } cases[] = {{"WWWWWWWWWW", false}, {"A MUCH LONGER CAPTION", false}, {"SHIFT\nUP", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
         engine::Gui::beginPass({engine::GuiEventType::Repaint, {}});
         engine::Gui::setSkin(skin);  // a pass starts with the default skin
-        engine::Gui::button(button, caption, style);
+        engine::Gui::button(button, c.caption, style);
         engine::Gui::endPass();
         ASSERT_FALSE(engine::Gui::lastRepaint().empty());
         GuiRecord rec = engine::Gui::lastRepaint().front();
-        ASSERT_GT(rec.fitFontSize, 0) << "too long at 40 px: drawn smaller";
+        ASSERT_GT(rec.fitFontSize, 0) << "too big at 40 px: drawn smaller";
         ASSERT_LT(rec.fitFontSize, 40);
         const Box fitted = bright(draw({rec}));
         ASSERT_FALSE(fitted.empty());
         EXPECT_GE(fitted.x0, button.x + clear - 1.0f) << "into the left rounded end";
         EXPECT_LE(fitted.x1, button.x + button.width - clear + 1.0f) << "into the right rounded end";
-        EXPECT_GE(fitted.x1 - fitted.x0, 0.85f * (button.width - 2.0f * clear)) << "no smaller than it needs";
+        EXPECT_GE(fitted.y0, button.y - 1.0f) << "out at the top";
+        EXPECT_LE(fitted.y1, button.y + button.height + 1.0f) << "out at the bottom";
+        if (c.byHeight)
+            EXPECT_GE(fitted.y1 - fitted.y0, 0.6f * button.height) << "no smaller than it needs";
+        else
+            EXPECT_GE(fitted.x1 - fitted.x0, 0.85f * (button.width - 2.0f * clear)) << "no smaller than it needs";
         rec.fitFontSize = 0;  // as the style has it: it would run out
         const Box whole = bright(draw({rec}));
-        EXPECT_GT(whole.x1 - whole.x0, fitted.x1 - fitted.x0 + 10);
+        EXPECT_GT(c.byHeight ? whole.y1 - whole.y0 : whole.x1 - whole.x0,
+                  (c.byHeight ? fitted.y1 - fitted.y0 : fitted.x1 - fitted.x0) + 10);
     }
     engine::Resources::setRoots({});
 }

@@ -259,11 +259,14 @@ TEST(ReplayGhost, KeptRacesAreBoundedAndEveryBestStays) {
     racetest::Race race(store.setup(false));
     ASSERT_TRUE(race.loaded);
     const std::vector<std::uint8_t> tape = {1, 2, 3};
-    // The best of car 2 on CANAL first, then more races than are kept, all slower.
+    // The bests of car 2 on CANAL and of car 0 on TUNEL first (faster than any on CITY),
+    // then more races than are kept, all slower.
     ASSERT_TRUE(ReplayStore::add(1, 2, "CANAL", 12000, tape));
+    ASSERT_TRUE(ReplayStore::add(1, 0, "TUNEL", 11000, tape));
     for (int i = 0; i < ReplayStore::kKeep + 20; ++i) ASSERT_TRUE(ReplayStore::add(2 + i, 0, "CITY", 15000 + i, tape));
-    // The newest kKeep, and the two bests from before them.
-    EXPECT_EQ(ReplayStore::count(), ReplayStore::kKeep + 2);
+    // The newest kKeep, and the three bests from before them.
+    EXPECT_EQ(ReplayStore::count(), ReplayStore::kKeep + 3);
+    ASSERT_EQ(ReplayStore::best(0, "TUNEL").size(), 1u);
     const auto canal = ReplayStore::best(2, "CANAL");
     ASSERT_EQ(canal.size(), 1u);
     EXPECT_EQ(canal[0].lineMs, 12000);
