@@ -125,7 +125,9 @@ TEST(SdlPads, TheStickSendsOneKeyAPushAndNothingOnItsWayBack) {
         {"right and back to the centre", {{X, 16384, {Key::PadRight}}, {X, 0, {}}, {X, 16384, {Key::PadRight}}}},
         {"left and back to the centre", {{X, -16384, {Key::PadLeft}}, {X, -100, {}}, {X, 0, {}}}},
         {"down, held near the edge, back", {{Y, 32767, {Key::PadDown}}, {Y, 12000, {}}, {Y, 20000, {}}, {Y, 0, {}}}},
-        {"up, let go slowly, up again", {{Y, -32768, {Key::PadUp}}, {Y, -10923, {}}, {Y, -10922, {}}, {Y, -16384, {Key::PadUp}}}},
+        // Back to a third of its travel it is still held: pushed again, no second key.
+        {"up, let go slowly, up again",
+         {{Y, -32768, {Key::PadUp}}, {Y, -10923, {}}, {Y, -16384, {}}, {Y, -10922, {}}, {Y, -16384, {Key::PadUp}}}},
         {"just short of a push", {{X, 16383, {}}, {X, -16383, {}}, {Y, 16383, {}}, {Y, 0, {}}}},
         {"straight over to the other side", {{X, 20000, {Key::PadRight}}, {X, -20000, {Key::PadLeft}}, {X, 0, {}}}},
         {"the right stick is no D-pad", {{SDL_CONTROLLER_AXIS_RIGHTX, 30000, {}}, {SDL_CONTROLLER_AXIS_RIGHTY, 0, {}}}},
