@@ -109,6 +109,40 @@ TEST_F(SdlInput, KeysAreSeenInTheFrameTheyWentDown) {
     }
 }
 
+// The pad's buttons as the game's keys: A presses, B is the back key, the D-pad moves.
+TEST(SdlPads, EachButtonIsItsKey) {
+    const std::pair<Uint8, Key> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_A, Key::PadA},
+        {SDL_CONTROLLER_BUTTON_B, Key::Back},
+        {SDL_CONTROLLER_BUTTON_X, Key::PadX},
+        {SDL_CONTROLLER_BUTTON_Y, Key::PadY},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::PadLeftShoulder},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::PadRightShoulder},
+        {SDL_CONTROLLER_BUTTON_START, Key::PadStart},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::PadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::PadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::PadLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::PadRight},
+    };
+    engine::SdlPads pads;
+    for (const auto& [button, key] : buttons) {
+        std::vector<Key> keys;
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = button;
+        EXPECT_TRUE(pads.handle(e, keys));
+        e.type = SDL_CONTROLLERBUTTONUP;
+        EXPECT_TRUE(pads.handle(e, keys));
+        EXPECT_EQ(keys, std::vector<Key>{key}) << "button " << int(button) << ": one key, on the press";
+    }
+    std::vector<Key> keys;
+    SDL_Event guide{};
+    guide.type = SDL_CONTROLLERBUTTONDOWN;
+    guide.cbutton.button = SDL_CONTROLLER_BUTTON_GUIDE;
+    EXPECT_TRUE(pads.handle(guide, keys));
+    EXPECT_TRUE(keys.empty()) << "a button the game has no use for";
+}
+
 // The left stick as the D-pad: one key for a push from the middle, nothing while it is
 // held or let back, a held direction kept until the stick drops below a third of its travel.
 TEST(SdlPads, TheStickSendsOneKeyAPushAndNothingOnItsWayBack) {

@@ -221,8 +221,17 @@ TEST_F(ScreenTest, SlipStarsOnlyTheFiguresThatBeatAnEarlierBestInTheGaugeUnit) {
             const GuiRecord* l = h->findControl(SlipTexts::get(label), GuiRecord::Kind::Label);
             ASSERT_NE(l, nullptr) << SlipTexts::get(label);
             bool starred = false;
-            for (const GuiRecord& r : h->gui())
-                starred |= r.kind == GuiRecord::Kind::Label && r.text == "\u2605" && std::abs(r.rect.y - l->rect.y) < 0.5f;
+            for (const GuiRecord& r : h->gui()) {
+                if (r.kind != GuiRecord::Kind::Label || std::abs(r.rect.y - l->rect.y) >= 0.5f) continue;
+                if (r.text == "\u2605") {
+                    starred = true;
+                    EXPECT_NE(r.color, l->color) << "the star in the colour of a best";
+                }
+                // The player's figure of the row (right of the label, left of the star's column).
+                if (r.rect.x > l->rect.x && r.rect.x < l->rect.x + 1.5f * l->rect.width) {
+                    EXPECT_EQ(r.color != l->color, star) << SlipTexts::get(label) << " " << r.text << ": tinted when a best";
+                }
+            }
             EXPECT_EQ(starred, star) << SlipTexts::get(label);
             expectedStars += star;
         }
