@@ -1,14 +1,16 @@
-// The settings menu's two view switches after the existing four: LESS MOTION and SMOOTH
-// EDGES (both off until turned on), each stored at once under its own key,
-// on a tall screen where all six rows show without scrolling.
+// The settings menu's switches after the existing four: LESS MOTION, SMOOTH EDGES and the
+// ghost (all off until turned on), each stored at once under its own key, on a tall screen
+// where these rows show without scrolling.
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "engine/prefs/pref_store.h"
+#include "progress/ghost_setting.h"
 #include "progress/view_settings.h"
 #include "screen_test_support.h"
 #include "screens/pos_scr.h"
+#include "texts/replay_texts.h"
 
 namespace screentest {
 namespace {
@@ -24,12 +26,13 @@ TEST_F(ViewSwitches, EachPressIsStoredAtOnceBesideTheOtherSwitches) {
     h->runFrames(1);
     struct Row {
         int k;
-        const char* label;
+        std::string label;
         const char* key;
         bool stored;
     };
-    for (Row row : {Row{4, "LESS MOTION", ViewSettings::kReducedMotionKey, false},
-                    Row{5, "SMOOTH EDGES", ViewSettings::kSmoothEdgesKey, false}}) {
+    for (const Row& row : {Row{4, "LESS MOTION", ViewSettings::kReducedMotionKey, false},
+                           Row{5, "SMOOTH EDGES", ViewSettings::kSmoothEdgesKey, false},
+                           Row{6, ReplayTexts::ghost(), GhostSetting::kKey, false}}) {
         SCOPED_TRACE(row.label);
         const float top = 0.0694f * H + static_cast<float>(row.k) * (0.0781f * W + 0.0416f * H);
         const Rect label{0.17f * W, top, 0.39f * W, 0.0781f * W};
