@@ -7,7 +7,7 @@ Xvfb runs (e2e_*) and the reliability runs, and the file is restored. The table 
 each break, which test caught it, or "survived".
 
     tools/mutate/mutate.py --tree /work/wt/mutants [--list tools/mutate/mutations.txt]
-                           [--out mutation-table.md] [--jobs 6] [--only FILE-SUBSTRING]
+                           [--out mutation-table.md] [--jobs 6] [--only PART,PART...]
 
 The list names a file on a line of its own, then its mutations as pairs of indented lines,
 "- text on the line" and "+ what it becomes" (a bare "+" removes the text; `#` starts a
@@ -95,7 +95,7 @@ def main():
     ap.add_argument("--list", default=os.path.join(here, "mutations.txt"))
     ap.add_argument("--out", default="mutation-table.md")
     ap.add_argument("--jobs", type=int, default=6)
-    ap.add_argument("--only", default="", help="only mutations of files whose path contains this")
+    ap.add_argument("--only", default="", help="only mutations of files whose path holds one of these (comma-separated)")
     ap.add_argument("--timeout", type=int, default=600, help="seconds for the suite of one mutation")
     args = ap.parse_args()
 
@@ -122,7 +122,8 @@ def main():
 
     head = run(["git", "rev-parse", "--short", "HEAD"], tree)[1].strip()
     rows = []
-    mutations = [m for m in read_list(args.list) if args.only in m[0]]
+    only = [o for o in args.only.split(",") if o] or [""]
+    mutations = [m for m in read_list(args.list) if any(o in m[0] for o in only)]
     for k, (rel, pattern, replacement) in enumerate(mutations, 1):
         started = time.time()
         where, index = locate(tree, rel, pattern)
