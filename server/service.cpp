@@ -119,6 +119,8 @@ void Service::install(httplib::Server& s) {
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
+    // The request line's target as sent: a form body that the library reads into the
+    // parameters stays out of the log.
     s.set_logger([this, address](const httplib::Request& req, const httplib::Response& res) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
         char when[32];
@@ -126,10 +128,8 @@ void Service::install(httplib::Server& s) {
         std::tm tm{};
         gmtime_r(&t, &tm);
         std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
-        std::string query;
-        for (const auto& [k, v] : req.params) query += (query.empty() ? "?" : "&") + k + "=" + v;
         std::fprintf(log_, "%s %s %s %s %d %zu %.1fms player=%lld\n", when, clean(address(req), 64).c_str(),
-                     clean(req.method, 10).c_str(), clean(req.path + query).c_str(), res.status, res.body.size(), ms,
+                     clean(req.method, 10).c_str(), clean(req.target).c_str(), res.status, res.body.size(), ms,
                      static_cast<long long>(tPlayer));
         std::fflush(log_);
     });

@@ -231,8 +231,11 @@ TEST(ServerAbuse, HostileRequestsGetA4xxAndHealthzStaysQuick) {
     EXPECT_EQ(health.failures(), 0);
     EXPECT_GT(health.asked(), 50);
     EXPECT_LT(health.worstMs(), 100.0) << "the slowest /healthz answer, while " << health.worstPhase();
+    // A form body is read into the parameters by the library: it stays out of the log too.
+    expect4xx(c->Post("/v1/players", "token=" + good, "application/x-www-form-urlencoded"), "a form body");
     const std::string log = s.log();
     EXPECT_EQ(log.find(good), std::string::npos) << "a token in the request log";
+    EXPECT_NE(log.find("POST /v1/players 400"), std::string::npos) << "one line per request: " << log.substr(0, 300);
     std::filesystem::remove_all(dir);
 }
 
