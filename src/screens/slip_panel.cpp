@@ -17,7 +17,9 @@ namespace {
 constexpr const char* kStar = "\u2605";
 // Share of a panel's inner width per column.
 constexpr float kFigureWidths[SlipPanel::kFigureColumns] = {0.33f, 0.30f, 0.06f, 0.31f};
-constexpr float kShiftWidths[SlipPanel::kShiftColumns] = {0.15f, 0.19f, 0.31f, 0.35f};
+// Without the costs (not yet in, or none) the first four columns share the width.
+constexpr float kShiftWidthsPlain[SlipPanel::kShiftColumns] = {0.15f, 0.19f, 0.31f, 0.35f, 0.0f};
+constexpr float kShiftWidthsCosts[SlipPanel::kShiftColumns] = {0.12f, 0.15f, 0.25f, 0.25f, 0.23f};
 constexpr float kFull[1] = {1.0f};
 constexpr float kFontPerRow = 0.62f;
 const engine::Vec4 kBestColour{1.0f, 0.82f, 0.25f, 1.0f};
@@ -45,7 +47,7 @@ float emsPerWidth(const Rows& rows, const float* widths, int columns) {
     float need = 0.0f;
     for (const auto& row : rows)
         for (int c = 0; c < columns; ++c)
-            need = std::max(need, ems(row[static_cast<std::size_t>(c)]) / widths[c]);
+            if (widths[c] > 0.0f) need = std::max(need, ems(row[static_cast<std::size_t>(c)]) / widths[c]);
     return need;
 }
 
@@ -120,9 +122,9 @@ void SlipPanel::set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh
         if (s.from == 0) std::snprintf(gears, sizeof gears, "N\u2192%d", s.to);
         else std::snprintf(gears, sizeof gears, "%d\u2192%d", s.from, s.to);
         std::snprintf(rpm, sizeof rpm, "%d", static_cast<int>(s.rpm));
-        shifts_.push_back({gears, rpm, slipFormat::rating(s.rating), slipFormat::rpmGap(s.rpm)});
+        shifts_.push_back({gears, rpm, slipFormat::rating(s.rating), slipFormat::rpmGap(s.rpm), ""});
     }
-    if (shifts_.empty()) shifts_.push_back({"\u2014", "", "", ""});
+    if (shifts_.empty()) shifts_.push_back({"\u2014", "", "", "", ""});
     legend_ = anyNewBest() ? std::string(kStar) + " " + T::get(T::NewBest) : std::string();
 
     panel_ = panel;
@@ -134,8 +136,26 @@ void SlipPanel::set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh
     figureEms_ = emsPerWidth(figures_, kFigureWidths, kFigureColumns);
     outcomeEms_ = emsPerWidth(outcome, kFull, 1);
     const std::array<std::string, 1> single[] = {{shiftsHeading_}, {legend_}};
-    shiftEms_ = std::max(emsPerWidth(shifts_, kShiftWidths, kShiftColumns), emsPerWidth(single, kFull, 1));
+    shiftWidths_ = kShiftWidthsPlain;
+    shiftEms_ = std::max(emsPerWidth(shifts_, shiftWidths_, kShiftColumns), emsPerWidth(single, kFull, 1));
     shown_ = true;
+}
+
+std::string SlipPanel::costText(double seconds) {
+    if (std::isnan(seconds)) return "\u2014";
+    // A cost is time lost: shown negative; a press better than the band's middle, positive.
+    char text[32];
+    const double shown = -seconds;
+    std::snprintf(text, sizeof text, "%s%.3f s", shown < 0.0 ? "\u2212" : "+", std::abs(shown));
+    return text;
+}
+
+void SlipPanel::setCosts(const std::vector<double>& seconds) {
+    if (seconds.empty()) return;
+    for (std::size_t k = 0; k < shifts_.size() && k < seconds.size(); ++k) shifts_[k][4] = costText(seconds[k]);
+    shiftWidths_ = kShiftWidthsCosts;
+    const std::array<std::string, 1> single[] = {{shiftsHeading_}, {legend_}};
+    shiftEms_ = std::max(emsPerWidth(shifts_, shiftWidths_, kShiftColumns), emsPerWidth(single, kFull, 1));
 }
 
 int SlipPanel::shiftRows() const { return 1 + static_cast<int>(shifts_.size()) + (legend_.empty() ? 0 : 1); }
@@ -190,7 +210,7 @@ void SlipPanel::draw(float W, float H) {
     engine::Gui::box(l.shifts, "", panel_);
     drawRow(l.shifts, l, 0, kFull, &shiftsHeading_, 1, false);
     int r = 1;
-    for (const ShiftRow& s : shifts_) drawRow(l.shifts, l, r++, kShiftWidths, s.data(), kShiftColumns, false);
+    for (const ShiftRow& s : shifts_) drawRow(l.shifts, l, r++, shiftWidths_, s.data(), kShiftColumns, false);
     if (!legend_.empty()) {
         engine::Gui::setColor(kBestColour);
         drawRow(l.shifts, l, r, kFull, &legend_, 1, false);

@@ -21,7 +21,7 @@ public:
     static constexpr int kFigureRows = 11;    // heading and ten figures
     static constexpr int kPanelRows = kFigureRows + 1;  // under the outcome's line
     static constexpr int kFigureColumns = 4;  // label, player, star, rival
-    static constexpr int kShiftColumns = 4;   // gears, rpm, rating, distance from the band
+    static constexpr int kShiftColumns = 5;   // gears, rpm, rating, distance from the band, cost
 
     struct Layout {
         engine::Rect figures, shifts;  // the two panels
@@ -38,6 +38,10 @@ public:
     void set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh, const engine::Style& text,
              const engine::Style& panel);
     bool shown() const { return shown_; }
+    // What each upshift cost (race/shift_costs.h; the launch first): "−0.118 s" beside it,
+    // "—" where none could be worked out.
+    void setCosts(const std::vector<double>& seconds);
+    static std::string costText(double seconds);
     // The layout for this slip's texts: the rows of its shifts and a font small enough for
     // the widest text of every column.
     Layout layout(float W, float H) const;
@@ -68,6 +72,7 @@ private:
     std::string outcome_, shiftsHeading_, legend_;
     bool won_ = false;
     std::vector<ShiftRow> shifts_;
+    const float* shiftWidths_ = nullptr;  // the shift columns' shares, with or without the costs
     engine::Style panel_, left_, right_, centre_, outcome_style_;
 };
 

@@ -9,6 +9,7 @@
 #include "progress/race_reward.h"
 #include "progress/run_store.h"
 #include "race/replay_session.h"
+#include "race/shift_costs.h"
 #include "race/rival_session.h"
 #include "texts/gui_tekst.h"
 #include "texts/online_texts.h"
@@ -77,6 +78,14 @@ void win_scr::LoadSlip(int carID) {
     if (!run || run->car != carID) return;
     slip.set(*run, RunStore::bests(run->car, run->track, run->id), DatabaseStatic::GetGaugeKMH(), skin->custom(4),
              skin->custom(8));
+    // The race's tape raced again with each press moved, on a thread of its own: the slip
+    // shows the costs when they are in.
+    if (const ReplayTape* tape = ReplaySession::lastFinished(); tape && tape->player.carID == carID)
+        costs_ = std::async(std::launch::async, [t = *tape] {
+            std::vector<double> out;
+            for (const ShiftCost& c : shiftCosts(t)) out.push_back(c.seconds);
+            return out;
+        });
 }
 
 bool win_scr::AreThereAnyUnusedPerformanceParts(int carID) {
@@ -96,6 +105,8 @@ void win_scr::ExitToShowroom() {
 }
 
 void win_scr::update() {
+    if (costs_.valid() && costs_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        slip.setCosts(costs_.get());
     if (engine::Input::backKeyDown()) ExitToShowroom();
     if (engine::Input::keyDown(engine::Key::F5) && guiON) SaveReplay();
 }

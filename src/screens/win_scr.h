@@ -3,8 +3,10 @@
 // left in the store, counts a win and hands out its prize, or tells a losing player what to
 // try next; then offers the next race on a random track or the way back to the showroom. The
 // first win with the last car records the finished game and goes straight to "gameover".
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/gui/gui.h"
 #include "engine/scene/script.h"
@@ -58,5 +60,7 @@ private:
     void LoadSlip(int carID);
     // The outcome and button texts, made once: a repaint allocates nothing.
     std::string headline_, nextRace_, showroom_;
+    // What each shift cost, raced again off the frame thread (race/shift_costs.h).
+    std::future<std::vector<double>> costs_;
     engine::Style versusStyle_;
 };

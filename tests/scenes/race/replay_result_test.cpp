@@ -3,9 +3,14 @@
 // data folder that plays the same race.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "race/replay_session.h"
+#include "race/shift_costs.h"
+#include "screens/slip_panel.h"
 #include "texts/gui_tekst.h"
 #include "replay_drive.h"
 
@@ -93,6 +98,44 @@ TEST(ReplayResult, ReplayComesBackToTheSameResultAndSaveWritesThePlayableRace) {
     race.h.runFrames(2);
     EXPECT_FALSE(race.h.findControl(shown)) << "the replayed race's result shown again";
     EXPECT_TRUE(race.h.findControl(GUITekst::racecanceled(), engine::GuiRecord::Kind::Label));
+}
+
+}  // namespace
+
+namespace {
+
+// The result screen's SHIFTS panel gives each upshift what it cost, raced again off the frame
+// thread: the same figures as shiftCosts() over the race's tape, beside the launch and
+// every upshift.
+TEST(ReplayResult, TheSlipShowsWhatEachShiftCost) {
+    ReplaySession::reset();
+    std::string error;
+    const auto rec = racetest::loadReplay((kReplays / "clean_win.replay").string(), error);
+    ASSERT_TRUE(rec) << error;
+    racetest::RaceSetup setup;
+    setup.scene = rec->scene;
+    setup.seed = rec->seed;
+    racetest::Race race(setup);
+    ASSERT_TRUE(race.loaded);
+    for (const auto& in : rec->inputs) race.shiftUpAt(in.time);
+    ASSERT_TRUE(race.h.runUntilScene("TROPHEY", 40.0));
+    const std::vector<ShiftCost> costs = shiftCosts(*ReplaySession::lastFinished());
+    ASSERT_GE(costs.size(), 3u);
+    auto shown = [&] {
+        int n = 0;
+        for (const ShiftCost& c : costs) n += race.h.findControl(screens::SlipPanel::costText(c.seconds)) != nullptr;
+        return n;
+    };
+    for (int k = 0; k < 200 && shown() < static_cast<int>(costs.size()); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        race.h.runFrames(1);
+    }
+    for (const ShiftCost& c : costs) {
+        EXPECT_FALSE(std::isnan(c.seconds));
+        EXPECT_NE(race.h.findControl(screens::SlipPanel::costText(c.seconds)), nullptr) << c.seconds;
+    }
+    EXPECT_EQ(screens::SlipPanel::costText(0.118), "\u22120.118 s");
+    EXPECT_EQ(screens::SlipPanel::costText(-0.004), "+0.004 s");
 }
 
 }  // namespace
