@@ -14,12 +14,15 @@ bool endEvent(ReplayEvent e) {
     return e == ReplayEvent::FinishSeen || e == ReplayEvent::FinishBrake || e == ReplayEvent::Exit;
 }
 
-// Positions in `marks` of the player's upshift presses after the last GO.
+// Positions in `marks` of the player's upshift presses after the last false-start check (a
+// press into first between the check and GO is the launch, taken at GO).
 std::vector<std::size_t> upshiftMarks(const ReplayTape& tape) {
-    std::vector<std::size_t> out;
-    const long go = tape.lastGo();
+    std::size_t from = 0;
     for (std::size_t i = 0; i < tape.marks.size(); ++i)
-        if (tape.marks[i].event == ReplayEvent::ShiftUp && static_cast<long>(tape.marks[i].step) >= go) out.push_back(i);
+        if (tape.marks[i].event == ReplayEvent::Check) from = i + 1;
+    std::vector<std::size_t> out;
+    for (std::size_t i = from; i < tape.marks.size(); ++i)
+        if (tape.marks[i].event == ReplayEvent::ShiftUp) out.push_back(i);
     return out;
 }
 

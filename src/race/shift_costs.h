@@ -19,7 +19,7 @@ struct ShiftCost {
 // One per upshift of the run's slip, the launch first; empty when the tape has presses the
 // rule cannot pair with the slip's upshifts (a shift down, a press in 7th).
 std::vector<ShiftCost> shiftCosts(const ReplayTape& tape);
-// `tape` with its `index`-th upshift press after the last GO moved to `step` (kept in step
+// `tape` with its `index`-th upshift press after the last false-start check moved to `step` (kept in step
 // order), everything from the player's finish on (seen past the line, the brakes, the exit)
 // later by a margin so a slower variant still reaches the line.
 ReplayTape withShiftMoved(const ReplayTape& tape, int index, std::uint32_t step);

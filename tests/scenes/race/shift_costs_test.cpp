@@ -15,7 +15,7 @@ namespace {
 
 const std::filesystem::path kReplays = std::filesystem::path(__FILE__).parent_path() / "replays";
 
-// The tape with its index-th upshift press after the last GO at `step`, written out here
+// The tape with its index-th upshift press after the last false-start check at `step`, written out here
 // without the module's helper: the press taken out and put back after the marks of earlier or
 // equal steps, everything from the player's finish on 500 steps later.
 ReplayTape byHand(const ReplayTape& tape, int index, std::uint32_t step) {
@@ -25,9 +25,12 @@ ReplayTape byHand(const ReplayTape& tape, int index, std::uint32_t step) {
         ended |= m.event == ReplayEvent::FinishSeen || m.event == ReplayEvent::FinishBrake || m.event == ReplayEvent::Exit;
         if (ended) m.step += 500;
     }
+    std::size_t check = 0;
+    for (std::size_t i = 0; i < t.marks.size(); ++i)
+        if (t.marks[i].event == ReplayEvent::Check) check = i;
     int seen = -1;
-    for (std::size_t i = 0; i < t.marks.size(); ++i) {
-        if (t.marks[i].event != ReplayEvent::ShiftUp || static_cast<long>(t.marks[i].step) < tape.lastGo()) continue;
+    for (std::size_t i = check; i < t.marks.size(); ++i) {
+        if (t.marks[i].event != ReplayEvent::ShiftUp) continue;
         if (++seen != index) continue;
         ReplayMark m = t.marks[i];
         t.marks.erase(t.marks.begin() + static_cast<long>(i));
