@@ -28,10 +28,12 @@ public:
                 ref_.go();
                 return;
             case ReplayEvent::Restart:
+                if (!ref_.falseStarted()) offRules = "a restart without a false start";
                 ref_.restart();
                 raceRules::playerEvent(e, car, slip, raceRules::kFinishLineZ);
                 return;
             case ReplayEvent::FinishSeen:
+                if (!finished && ref_.crossStep(Side::Player) < 0) claimedEarly = true;
                 if (!finished) ref_.claim(Side::Player);
                 finished = true;
                 return;
@@ -50,6 +52,8 @@ public:
     TimeSlip slip;
     bool finished = false;
     bool exited = false;
+    bool claimedEarly = false;  // seen past the line before it got there
+    const char* offRules = nullptr;
 
 private:
     RaceReferee& ref_;
@@ -62,7 +66,10 @@ public:
         car.buildWithoutModel(raceRules::carFromTape(c, raceRules::kOponentLaneX));
         slip.reset(car.z(), raceRules::kFinishLineZ, engine::Time::fixedDeltaTime());
     }
-    void onTapeEvent(ReplayEvent e) override { driver.event(e, car); }
+    void onTapeEvent(ReplayEvent e) override {
+        if (e == ReplayEvent::OppBrake && !past) offRules = "the opponent brakes before its line";
+        driver.event(e, car);
+    }
     void onGo() override { slip.go(); }
     void onFalseStart() override { car.brakeToStop(); }
     void onRestart() override {
@@ -85,6 +92,7 @@ public:
     TimeSlip slip;
     raceRules::OponentDriver driver;
     bool past = false;
+    const char* offRules = nullptr;
 
 private:
     RaceReferee& ref_;
@@ -122,6 +130,8 @@ RaceResult rerace(const ReplayTape& tape, const ReraceRules& rules) {
     }
 
     RaceResult out;
+    if (const char* off = player.offRules ? player.offRules : oponent.offRules) return refused(ReplayRefusal::OffRules, off);
+    if (player.claimedEarly) return refused(ReplayRefusal::NeverFinishes, "the player claims the line before reaching it");
     if (ref.crossStep(Side::Player) < 0 || !player.finished)
         return refused(ReplayRefusal::NeverFinishes, "the player's car never reaches the line");
     out.winner = ref.winner();
