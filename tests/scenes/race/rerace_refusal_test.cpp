@@ -75,6 +75,7 @@ TEST(ReraceRefusal, EachBreakOfARealTapeIsRefusedForItsOwnReason) {
         Change change;
         ReplayRefusal expected;
         ReraceRules rules = {};
+        const char* why = "";  // a word of the reason, where two checks could refuse the break
     } cases[] = {
         {"the race as it ran", [](ReplayTape&) {}, ReplayRefusal::None},
         {"the race as it ran, for the service", [](ReplayTape&) {}, ReplayRefusal::None, service},
@@ -157,8 +158,9 @@ TEST(ReraceRefusal, EachBreakOfARealTapeIsRefusedForItsOwnReason) {
         {"the opponent's first gear a frame after GO", [](ReplayTape& t) { move(t, ReplayEvent::OppFirst, 3); },
          ReplayRefusal::None},
         {"the opponent's first gear half a second after GO", [](ReplayTape& t) { move(t, ReplayEvent::OppFirst, 25); },
-         ReplayRefusal::OffRules},
-        {"the opponent never in gear", [](ReplayTape& t) { erase(t, ReplayEvent::OppFirst); }, ReplayRefusal::OffRules},
+         ReplayRefusal::OffRules, {}, "first gear"},
+        {"the opponent never in gear", [](ReplayTape& t) { erase(t, ReplayEvent::OppFirst); }, ReplayRefusal::OffRules, {},
+         "first gear"},
         {"the opponent braking before its line",
          [](ReplayTape& t) { move(t, ReplayEvent::OppBrake, -200); }, ReplayRefusal::OffRules},
         {"a restart without a false start",
@@ -166,7 +168,7 @@ TEST(ReraceRefusal, EachBreakOfARealTapeIsRefusedForItsOwnReason) {
              t.marks.insert(t.marks.begin() + static_cast<long>(indexOf(t, ReplayEvent::GoOff)),
                             {t.marks[indexOf(t, ReplayEvent::GoOff)].step, ReplayEvent::Restart});
          },
-         ReplayRefusal::OffRules},
+         ReplayRefusal::OffRules, {}, "restart"},
         // The line.
         {"seen past the line before reaching it", [](ReplayTape& t) { move(t, ReplayEvent::FinishSeen, -30); },
          ReplayRefusal::NeverFinishes},
@@ -207,6 +209,7 @@ TEST(ReraceRefusal, EachBreakOfARealTapeIsRefusedForItsOwnReason) {
         const RaceResult r = rerace(t, c.rules);
         EXPECT_EQ(r.refusal, c.expected) << c.what << ": " << r.why;
         EXPECT_EQ(r.why.empty(), c.expected == ReplayRefusal::None) << c.what;
+        EXPECT_NE(r.why.find(c.why), std::string::npos) << c.what << ": " << r.why;
         if (c.expected != ReplayRefusal::None) {
             EXPECT_EQ(r.winner, "NOONE") << c.what << ": a refusal gives no verdict";
         }
@@ -278,7 +281,22 @@ TEST(ReraceRefusal, TheStoredFormIsRefusedAsTheDecoderRefusesIt) {
         const RaceResult r = rerace(c.bytes);
         EXPECT_EQ(r.refusal, c.expected) << c.what;
         EXPECT_FALSE(r.why.empty()) << c.what;
+        ReplayTape out;
+        EXPECT_EQ(decodeReplay(c.bytes, out), c.expected) << c.what << ": refused by the decoder itself";
     }
+    // Powers no car has, refused when the file is read (at the end of either range, a power is read).
+    for (const float power : {std::nanf(""), INFINITY, -INFINITY, 3e38f, 0.0f, -1.0f, 10000.5f}) {
+        for (const bool ofPlayer : {true, false}) {
+            ReplayTape t = raced();
+            (ofPlayer ? t.player : t.oponent).power = power;
+            ReplayTape out;
+            EXPECT_EQ(decodeReplay(encodeReplay(t), out), ReplayRefusal::Damaged) << power << (ofPlayer ? " player" : " opponent");
+        }
+    }
+    ReplayTape strongest = raced();
+    strongest.player.power = strongest.oponent.power = 10000.0f;
+    ReplayTape out;
+    EXPECT_EQ(decodeReplay(encodeReplay(strongest), out), ReplayRefusal::None) << "the largest power read";
 }
 
 }  // namespace
