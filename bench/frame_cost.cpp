@@ -430,8 +430,7 @@ int main(int argc, char** argv) {
     auto* player = world.findScript<MyPlayer>();
     std::vector<engine::GameObject*> cars;
     if (player && player->autoCR && player->autoCR->Car) cars.push_back(player->autoCR->Car);
-    if (player && player->oponent() && player->oponent()->car && player->oponent()->car->Car)
-        cars.push_back(player->oponent()->car->Car);
+    if (const WholeCar* rival = player ? player->oponentCar() : nullptr; rival && rival->Car) cars.push_back(rival->Car);
     // Each variant is drawn in turn, a few frames at a time over many rounds, so that the
     // machine's load falls on all alike; the median frame of each.
     struct Variant {

@@ -12,12 +12,14 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
-#include "race/oponent.h"
-#include "race/race_rules.h"
-#include "race/run_report.h"
+#include "progress/ghost_setting.h"
+#include "progress/replay_store.h"
 #include "progress/run_store.h"
+#include "race/race_rules.h"
 #include "race/replay_ghost.h"
 #include "race/replay_session.h"
+#include "race/rerace.h"
+#include "race/run_report.h"
 
 namespace {
 
@@ -33,7 +35,14 @@ MenuMusic* menuMusic() {
     return o ? o->getComponent<MenuMusic>() : nullptr;
 }
 
+using Side = RaceReferee::Side;
+
 }  // namespace
+
+MyPlayer::MyPlayer() = default;
+MyPlayer::~MyPlayer() {
+    if (RaceReferee::active() == &referee_) RaceReferee::setActive(nullptr);
+}
 
 void MyPlayer::start() {
     gaugekmh = DatabaseStatic::GetGaugeKMH();
@@ -47,17 +56,18 @@ void MyPlayer::start() {
     else
         finishLineZ = std::numeric_limits<float>::infinity();
 
-    if (engine::GameObject* script = requireObject("SCRIPT")) {
-        oponent_ = script->getComponent<Oponent>();
-        if (!oponent_) engine::Log::error("Object SCRIPT carries no Oponent");
-    }
-    if (oponent_) oponent_->race = this;
+    requireObject("SCRIPT");  // carries the opponent, which joins the race through the referee
+    RaceReferee::setActive(&referee_);
 
     tree_.attach();
-    replay_ = ReplaySession::playing();
+    referee_.play(ReplaySession::playing());
     if (!replaying()) {  // a replay leaves the store and the last run as they are
         bp.ResetirajWinner();
         RunStore::clearLastRun();  // a race quit before the line shows no slip
+        referee_.onVerdict([this](Side s) {
+            if (s == Side::Player) bp.PlayerGotToFinish();
+            else bp.OponentGotToFinish();
+        });
     }
 
     shifterSkin = engine::Resources::load<engine::Skin>(rp.ShifterSkin());
@@ -100,18 +110,15 @@ void MyPlayer::initializePlayer() {
     parameters.position = {1.5f, 0.0f, 0.0f};
     if (replaying()) {
         // The car as it was built for the race, whatever the store holds now.
-        const ReplayCar& c = replay_->player;
-        parameters.oponent = true;  // the record is used as it stands
-        parameters.carID = selectedPlayerCar = c.carID;
-        parameters.carColor = c.color;
-        parameters.decal = c.decal;
-        parameters.spoiler = c.spoiler;
-        parameters.blower = c.blower;
-        parameters.power = c.power;
+        parameters = raceRules::carFromTape(referee_.playing()->player, raceRules::kPlayerLaneX);
+        selectedPlayerCar = parameters.carID;
     }
     autoCR->LoadCar(parameters);
+    referee_.join(Side::Player, this, autoCR.get(), &slip_);
     if (!replaying()) {
-        beginRecording(parameters);
+        std::vector<std::string> items;
+        for (const GameItem& item : bp.getListOfInstalledParts(selectedPlayerCar)) items.push_back(item.itemID);
+        referee_.recordLive(engine::world().activeSceneName(), DatabaseStatic::GetRacesWon(), parameters, std::move(items));
         startGhost();
     }
 
@@ -145,7 +152,7 @@ engine::Sequence MyPlayer::Stoplight() {
 void MyPlayer::StageLights() {
     note(ReplayEvent::Lights);
     startedcoorutine = true;
-    autoCR->breaksON = true;
+    raceRules::playerEvent(ReplayEvent::Lights, *autoCR, slip_, finishLineZ);
     tree_.show(StartTree::Moment::LineUp);
 }
 
@@ -162,8 +169,7 @@ void MyPlayer::StageReady() {
     note(ReplayEvent::Ready);
     startTextureEnabled = true;
     shown_texture = ready_texture;
-    autoCR->gasON = true;  // revs in neutral against the limiter
-    autoCR->breaksON = false;
+    raceRules::playerEvent(ReplayEvent::Ready, *autoCR, slip_, finishLineZ);
     tree_.show(StartTree::Moment::Ready);
 }
 
@@ -175,8 +181,7 @@ void MyPlayer::StageSet() {
 
 void MyPlayer::StageCheck() {
     note(ReplayEvent::Check);
-    // Only the gear held now counts: a change in the last 0.2 s before GO is allowed.
-    if (autoCR->getGear() > 0) StertedEarlier();
+    if (raceRules::playerEvent(ReplayEvent::Check, *autoCR, slip_, finishLineZ).falseStart) StertedEarlier();
     tree_.show(StartTree::Moment::LastAmber);
 }
 
@@ -186,13 +191,10 @@ void MyPlayer::StageGo() {
     tree_.show(StartTree::Moment::Go);
     startedcoorutine = false;
     racestarted = true;
-    slip_.go();
-    if (oponent_) oponent_->slip.go();
-    if (oponent_) oponent_->StartRace();  // also after a false start; it stays on its brakes
-    if (playerGUI != PlayerGUI::startedEarlier) {
-        goStep_ = raceStep_;
-        if (ghost_) ghost_->Go();
-    }
+    raceRules::playerEvent(ReplayEvent::Go, *autoCR, slip_, finishLineZ);
+    const bool counts = !referee_.falseStarted();
+    referee_.go();  // the opponent goes also after a false start; it stays on its brakes
+    if (counts && ghost_) ghost_->Go();
 }
 
 void MyPlayer::StageGoOff() {
@@ -201,11 +203,14 @@ void MyPlayer::StageGoOff() {
 }
 
 void MyPlayer::StertedEarlier() {
-    if (oponent_) oponent_->StopRace();
-    autoCR->gasON = false;
-    autoCR->breaksON = true;
+    referee_.falseStart();  // the opponent stops too
     playerGUI = PlayerGUI::startedEarlier;
     tree_.falseStart();
+}
+
+void MyPlayer::beforeStep() {
+    referee_.beginStep(engine::Time::fixedStepCount());
+    if (!pause && referee_.tapeRunOut()) LoadLevelExit();
 }
 
 void MyPlayer::fixedUpdate() {
@@ -218,14 +223,7 @@ void MyPlayer::fixedUpdate() {
     if (!autoCR->Car) return;
     slip_.advance(autoCR->speedTransform);  // the car moved by just that
     const double z1 = autoCR->Car->transform().position().z;
-    if (playerCross_ < 0 && z1 > finishLineZ) {
-        playerCross_ = raceStep_;
-        if (goStep_ >= 0) {
-            const double z0 = z1 - autoCR->speedTransform;
-            const double frac = z1 > z0 ? (finishLineZ - z0) / (z1 - z0) : 1.0;
-            lineSeconds_ = (static_cast<double>(playerCross_ - goStep_ - 1) + frac) * engine::Time::kFixedStep;
-        }
-    }
+    if (z1 > finishLineZ) referee_.crossed(Side::Player, z1 - autoCR->speedTransform, z1, finishLineZ);
 }
 
 void MyPlayer::update() {
@@ -253,7 +251,7 @@ void MyPlayer::update() {
 void MyPlayer::FinishLine() {
     if (finished) return;
     note(ReplayEvent::FinishSeen);
-    claimFinish(true);  // claims the race only if the opponent has not
+    referee_.claim(Side::Player);  // the race is the player's only if the opponent has not claimed it
     showMirror(false);
     finished = true;
     if (replaying()) return;  // the brakes and the exit come from the tape
@@ -269,8 +267,7 @@ engine::Sequence MyPlayer::BrakingDelayAtFinish() {
 void MyPlayer::StageFinishBrake() {
     note(ReplayEvent::FinishBrake);
     playerGUI = PlayerGUI::none;
-    autoCR->gasON = false;
-    autoCR->breaksON = true;
+    raceRules::playerEvent(ReplayEvent::FinishBrake, *autoCR, slip_, finishLineZ);
 }
 
 engine::Sequence MyPlayer::StartLevel() {
@@ -285,7 +282,7 @@ void MyPlayer::LoadLevelExit() {
         note(ReplayEvent::Exit);
         engine::PrefTransaction raceEnd;  // the run and its replay are stored together
         storeRun();
-        keepFinishedRace();
+        referee_.keepFinished(versusBest());
     }
     if (MenuMusic* music = menuMusic()) music->StartMusic();
     engine::world().loadSceneAsync(replaying() ? ReplaySession::returnScene() : "TROPHEY");
@@ -305,21 +302,13 @@ void MyPlayer::Pause(bool on) {
     if (autoCR) autoCR->PauseGame(on);
     showMirror(!on);
     pause = on;
-    if (oponent_) oponent_->Pause(on);
+    referee_.pause(on);  // race steps stand still, and the opponent with them
 }
 
 void MyPlayer::RestartLevel() {
     note(ReplayEvent::Restart);
-    if (oponent_) oponent_->RestartRace();
-    autoCR->gasON = false;
-    autoCR->breaksON = false;
-    autoCR->setGear(0);
-    if (autoCR->Car) {
-        engine::Transform& t = autoCR->Car->transform();
-        const engine::Vec3 p = t.position();
-        t.setPosition({p.x, p.y, 0.0f});
-    }
-    resetSlips();
+    referee_.restart();  // the opponent goes back to its line too
+    raceRules::playerEvent(ReplayEvent::Restart, *autoCR, slip_, finishLineZ);
     // A countdown still running is left alone; racestarted stays as it was.
     startStoplight();
 }
@@ -327,14 +316,11 @@ void MyPlayer::RestartLevel() {
 void MyPlayer::onDisable() {
     if (autoCR) autoCR->releaseFMOD();
     if (replaying()) ReplaySession::endReplay();
-    replay_ = nullptr;
+    referee_.play(nullptr);
+    if (RaceReferee::active() == &referee_) RaceReferee::setActive(nullptr);
 }
 
-void MyPlayer::resetSlips() {
-    const double z = autoCR && autoCR->Car ? autoCR->Car->transform().position().z : 0.0;
-    slip_.reset(z, finishLineZ, engine::Time::fixedDeltaTime());
-    if (oponent_) oponent_->resetSlip();
-}
+void MyPlayer::resetSlips() { slip_.reset(autoCR ? autoCR->z() : 0.0, finishLineZ, engine::Time::fixedDeltaTime()); }
 
 void MyPlayer::storeRun() {
     const RunRecord run = runReport::build(*this);
@@ -344,4 +330,52 @@ void MyPlayer::storeRun() {
 
 void MyPlayer::showMirror(bool on) {
     if (cameraMirror) cameraMirror->setActive(on);
+}
+
+void MyPlayer::onTapeEvent(ReplayEvent e) {
+    switch (e) {
+        case ReplayEvent::ShiftUp: ShiftUpPressed(); break;
+        case ReplayEvent::ShiftDown: ShiftDownPressed(); break;
+        case ReplayEvent::Restart:
+            playerGUI = PlayerGUI::none;
+            RestartLevel();
+            break;
+        case ReplayEvent::Lights: StageLights(); break;
+        case ReplayEvent::Controls: StageControls(); break;
+        case ReplayEvent::Ready: StageReady(); break;
+        case ReplayEvent::Set: StageSet(); break;
+        case ReplayEvent::Check: StageCheck(); break;
+        case ReplayEvent::Go: StageGo(); break;
+        case ReplayEvent::GoOff: StageGoOff(); break;
+        case ReplayEvent::FinishSeen: FinishLine(); break;
+        case ReplayEvent::FinishBrake: StageFinishBrake(); break;
+        case ReplayEvent::Exit: LoadLevelExit(); break;
+        default: break;  // a pause stood the race still; the opponent's are the opponent's
+    }
+}
+
+void MyPlayer::startGhost() {
+    if (!GhostSetting::Get()) return;
+    const std::string track = engine::world().activeSceneName();
+    for (const ReplayStore::Best& b : ReplayStore::best(selectedPlayerCar, track)) {
+        ReplayTape tape;
+        const ReplayRefusal r = decodeReplay(b.tape, tape);
+        if (r != ReplayRefusal::None) {
+            engine::Log::warning("Replay: a kept best run is not used: " + std::string(refusalText(r)));
+            continue;
+        }
+        // A best run is raced only when its race is one this game can have run.
+        std::string why;
+        if (checkTape(tape, {}, &why) != ReplayRefusal::None) {
+            engine::Log::warning("Replay: a kept best run is not used: " + why);
+            continue;
+        }
+        ghost_ = std::make_unique<ReplayGhost>(std::move(tape), finishLineZ, engine::Vec3(raceRules::kPlayerLaneX, 0.0f, 0.0f));
+        return;
+    }
+}
+
+std::optional<double> MyPlayer::versusBest() const {
+    if (!ghost_ || lineSeconds() < 0.0 || ghost_->lineSeconds() < 0.0) return std::nullopt;
+    return lineSeconds() - ghost_->lineSeconds();
 }

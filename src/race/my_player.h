@@ -24,16 +24,18 @@
 #include "race/hud_layout.h"
 #include "race/player_gui.h"
 #include "race/progress_strip.h"
+#include "race/race_referee.h"
 #include "race/speed_feel.h"
-#include "race/replay_recorder.h"
 #include "race/start_tree.h"
 #include "race/time_slip.h"
 #include "gui/resource_path.h"
 
-class Oponent;
 class ReplayGhost;
 
-class MyPlayer : public engine::Script {
+// The race's clock, tape and verdict are the referee's (race/race_referee.h): the controller
+// tells it the race's moments and takes the player's own events from it in a replay; the
+// opponent talks to the same referee and the two never meet.
+class MyPlayer : public engine::Script, private RaceReferee::Listener {
 public:
     PlayerGUI playerGUI = PlayerGUI::none;
     Database bp;
@@ -90,30 +92,25 @@ public:
     // The pad's Start: the pause button when it is drawn, else the resume button.
     void PadPause();
 
-    // --- replays (my_player_replay.cpp) ---
+    // --- replays ---
     // A live race notes every event that changes a car between two fixed steps; a replay
     // (a tape handed over by ReplaySession) runs none of the race's timed sequences and
     // applies the tape's events before the same race steps instead, writing nothing to
     // the store.
-    bool replaying() const { return replay_ != nullptr; }
-    std::uint32_t raceStep() const { return raceStep_; }
-    const ReplayRecorder& recorder() const { return recorder_; }
-    void note(ReplayEvent e);
-    // Once per fixed step, from whichever car is stepped first.
-    void beforeStep();
+    bool replaying() const { return referee_.replaying(); }
+    std::uint32_t raceStep() const { return referee_.raceStep(); }
+    const ReplayRecorder& recorder() const { return referee_.recorder(); }
+    const RaceReferee& referee() const { return referee_; }
+    void note(ReplayEvent e) { referee_.note(e); }
     // The first car past the line claims the race: the store in a race, memory in a replay.
-    void claimFinish(bool player);
-    const std::string& replayWinner() const { return replayWinner_; }
+    const std::string& replayWinner() const { return referee_.winner(); }
     // The race step after which each car was first past the line (-1 before), seen on
     // every step.
-    long playerCrossStep() const { return playerCross_; }
-    long oponentCrossStep() const { return oponentCross_; }
-    void oponentCrossed() {
-        if (oponentCross_ < 0) oponentCross_ = raceStep_;
-    }
+    long playerCrossStep() const { return referee_.crossStep(RaceReferee::Side::Player); }
+    long oponentCrossStep() const { return referee_.crossStep(RaceReferee::Side::Oponent); }
     // Seconds from the GO that counted to the player's crossing, interpolated within the
     // step (-1 before).
-    double lineSeconds() const { return lineSeconds_; }
+    double lineSeconds() const { return referee_.lineSeconds(); }
     // The ghost of the best run of this car on this track (null when the switch is off or
     // there is no best), and the player's time at the line against it (+ behind).
     ReplayGhost* ghost() const { return ghost_.get(); }
@@ -130,8 +127,9 @@ public:
     void StageGoOff();
     void StageFinishBrake();
 
-    // The opponent driver found through "SCRIPT" (null when the scene lacks it).
-    Oponent* oponent() const { return oponent_; }
+    // The opponent's car and slip, as it joined the race (null when the scene has none).
+    const WholeCar* oponentCar() const { return referee_.car(RaceReferee::Side::Oponent); }
+    const TimeSlip* oponentSlip() const { return referee_.slip(RaceReferee::Side::Oponent); }
     // The player's time slip of the run under way.
     const TimeSlip& slip() const { return slip_; }
     // The overlay's layout for the last GUI pass.
@@ -152,27 +150,17 @@ private:
     std::string ratingText() const;  // the last upshift's rating while it is shown
 
     void startStoplight();
-    void beginRecording(const CarParameters& built);
-    void applyEvent(ReplayEvent e);
-    void keepFinishedRace();
+    void beforeStep();  // once per fixed step: the referee's step, the end of a tape run out
+    void onTapeEvent(ReplayEvent e) override;
     void GUIReplay();
     void startGhost();
 
-    Oponent* oponent_ = nullptr;
+    RaceReferee referee_;
     TimeSlip slip_;
     HudLayout layout_;
     StartTree tree_;
     ProgressStrip strip_;
     SpeedFeel feel_;
-    ReplayRecorder recorder_;
-    const ReplayTape* replay_ = nullptr;
-    std::size_t replayNext_ = 0;
-    std::uint32_t raceStep_ = 0;
-    long lastEngineStep_ = -1;
-    std::string replayWinner_ = "NOONE";
-    long playerCross_ = -1, oponentCross_ = -1;
-    long goStep_ = -1;  // race step of the GO that counted
-    double lineSeconds_ = -1.0;
     std::unique_ptr<ReplayGhost> ghost_;
     PlayerGUI beforeViewerPause_ = PlayerGUI::none;
     std::string readout_;  // reused from pass to pass

@@ -9,7 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "race/my_player.h"
-#include "race/oponent.h"
+#include "race/race_rules.h"
 #include "race/replay_ghost.h"
 #include "race/replay_notice.h"
 #include "texts/guide_texts.h"
@@ -119,19 +119,14 @@ void MyPlayer::GUIStartedEarlier() {
 
 void MyPlayer::ShiftUpPressed() {
     note(ReplayEvent::ShiftUp);
-    // Rated from the engine speed at the press, even in 7th where the car ignores it.
-    const float r = autoCR->RPM;
-    const int from = autoCR->getGear();
-    autoCR->shiftUP();
-    shiftinfo = hud::shiftRating(r);
+    shiftinfo = raceRules::playerEvent(ReplayEvent::ShiftUp, *autoCR, slip_, finishLineZ).rating;
     shiftinfotimer = engine::Time::time() + 2.0f;
     if (shiftinfo == hud::kPerfect) engine::Input::rumble(kPerfectRumble, kPerfectRumbleMs);
-    if (autoCR->getGear() != from) slip_.upshift(from, autoCR->getGear(), r, shiftinfo);
 }
 
 void MyPlayer::ShiftDownPressed() {
     note(ReplayEvent::ShiftDown);
-    autoCR->shiftDOWN();
+    raceRules::playerEvent(ReplayEvent::ShiftDown, *autoCR, slip_, finishLineZ);
 }
 
 void MyPlayer::GUIReplay() {
@@ -153,8 +148,8 @@ void MyPlayer::GUIShiftPrompt() {
     // A new player waits in N at GO: a second after the GO that counted, still in neutral,
     // the race says what to do, over a backing, just above the gear buttons.
     constexpr long kPromptSteps = static_cast<long>(1.0 / engine::Time::kFixedStep + 0.5);
-    if (finished || goStep_ < 0 || autoCR->getGear() != 0) return;
-    if (static_cast<long>(raceStep_) - goStep_ < kPromptSteps) return;
+    if (finished || referee_.goStep() < 0 || autoCR->getGear() != 0) return;
+    if (static_cast<long>(referee_.raceStep()) - referee_.goStep() < kPromptSteps) return;
     // The pass record keeps a pointer to the style: one that outlives the pass.
     static engine::Style prompt;
     prompt = style(kDialogHeadingStyle);
@@ -218,8 +213,8 @@ void MyPlayer::GUIControl() {
     if (startTextureEnabled) drawPicture(l.countdown, shown_texture);
     GUIShiftPrompt();
 
-    if (autoCR->Car && oponent_ && oponent_->car && oponent_->car->Car)
-        strip_.draw(l.W, l.H, autoCR->Car->transform().position().z, oponent_->car->Car->transform().position().z,
+    if (const WholeCar* rival = oponentCar(); autoCR->Car && rival && rival->Car)
+        strip_.draw(l.W, l.H, autoCR->Car->transform().position().z, rival->Car->transform().position().z,
                     finishLineZ, ghost_ && ghost_->car().Car ? ghost_->car().Car->transform().position().z : NAN);
 
     // The idle needle trembles; the tremble is cosmetic and never touches the race's stream.

@@ -5,14 +5,25 @@
 #include "engine/core/game_time.h"
 #include "engine/core/random.h"
 #include "engine/scene/world.h"
-#include "race/my_player.h"
 #include "race/oponents.h"
 #include "race/race_rules.h"
 #include "race/replay_session.h"
 #include "race/rival_session.h"
 
+RaceReferee* Oponent::referee() {
+    // The race controller starts first and makes its referee the active one; an opponent
+    // that starts before it joins on its first step.
+    if (!joined_ && RaceReferee::active()) {
+        joined_ = RaceReferee::active();
+        joined_->join(RaceReferee::Side::Oponent, this, car.get(), &slip);
+        // The tape keeps the line-up's opponent, also in a rival race.
+        joined_->recordOponent(ReplaySession::playing() ? description : lineUpCar);
+    }
+    return joined_;
+}
+
 void Oponent::start() {
-    shiftAtRPM = 7900.0f;
+    shiftAtRPM = raceRules::kOponentShiftRpm;
     // The race controller reads the same object and reports it when it is missing; without
     // a line nobody can finish and the race runs until the player quits.
     if (engine::GameObject* finish = engine::findObject("finish"))
@@ -30,24 +41,15 @@ void Oponent::start() {
     rivalGo_ = rival_ ? rival_->lastGo() : -1;
     if (const ReplayTape* tape = ReplaySession::playing() ? ReplaySession::playing() : rival_) {
         // A replay's opponent as recorded, or the rival's own car.
-        const ReplayCar& c = rival_ ? tape->player : tape->oponent;
-        description = CarParameters{};
-        description.oponent = true;
-        description.carID = c.carID;
-        description.carColor = c.color;
-        description.active = description.sound = description.lights = true;
-        description.fixLeftRight = description.coliders = true;
-        description.decal = c.decal;
-        description.spoiler = c.spoiler;
-        description.blower = c.blower;
-        description.power = c.power;
+        description = raceRules::carFromTape(rival_ ? tape->player : tape->oponent, raceRules::kOponentLaneX);
     } else {
         description = lineUpCar;
     }
-    description.position = {-1.5f, 0.0f, 0.0f};  // the player's lane is x = +1.5
+    description.position = {raceRules::kOponentLaneX, 0.0f, 0.0f};  // the player's lane is x = +1.5
     car = std::make_unique<WholeCar>();
     car->LoadCar(description);
     resetSlip();
+    referee();
     if (!ReplaySession::playing()) startSequence("StartReving", StartReving());
 }
 
@@ -56,14 +58,28 @@ engine::Sequence Oponent::StartReving() {
     StageRev();
 }
 
+void Oponent::onTapeEvent(ReplayEvent e) {
+    switch (e) {
+        case ReplayEvent::OppRev: StageRev(); break;
+        case ReplayEvent::OppFirst: StageFirstGear(); break;
+        case ReplayEvent::OppBrake: StageFinishBrake(); break;
+        default: break;  // the player's
+    }
+}
+
+void Oponent::onGo() {
+    slip.go();
+    StartRace();
+}
+
 void Oponent::StageRev() {
-    if (race) race->note(ReplayEvent::OppRev);
-    car->gasON = true;  // in neutral: the engine revs, the car stays put (a rival's too)
+    if (RaceReferee* r = referee()) r->note(ReplayEvent::OppRev);
+    raceRules::oponentEvent(ReplayEvent::OppRev, *car, startBool);  // a rival's revs too
 }
 
 void Oponent::StartRace() {
     // The rival's presses count from this race step, the GO's.
-    goStep_ = race ? static_cast<long>(race->raceStep()) : 0;
+    goStep_ = referee() ? static_cast<long>(referee()->raceStep()) : 0;
     rivalNext_ = 0;
     if (!ReplaySession::playing()) startSequence("StartRaceDelay", StartRaceDelay());
 }
@@ -74,14 +90,17 @@ engine::Sequence Oponent::StartRaceDelay() {
 }
 
 void Oponent::StageFirstGear() {
-    if (race) race->note(ReplayEvent::OppFirst);
-    startBool = true;
-    if (rival_) return;  // the rival takes first gear with its own press
-    car->shiftUP();  // neutral -> first; the car's shift delay holds the throttle briefly
+    if (RaceReferee* r = referee()) r->note(ReplayEvent::OppFirst);
+    if (rival_) {
+        startBool = true;
+        return;  // the rival takes first gear with its own press
+    }
+    raceRules::oponentEvent(ReplayEvent::OppFirst, *car, startBool);
 }
 
 void Oponent::driveByRival() {
     // The rival's presses after its last GO, as many steps after this race's GO.
+    RaceReferee* race = referee();
     if (goStep_ < 0 || rivalGo_ < 0 || !race) return;
     // The race step has already counted this step (beforeStep), the tape's marks count the
     // steps run before their event.
@@ -101,9 +120,7 @@ void Oponent::driveByRival() {
 
 void Oponent::StopRace() {
     goStep_ = -1;
-    if (!car) return;
-    car->gasON = false;
-    car->breaksON = true;
+    if (car) car->brakeToStop();
 }
 
 void Oponent::Pause(bool on) {
@@ -113,37 +130,32 @@ void Oponent::Pause(bool on) {
 
 void Oponent::RestartRace() {
     if (!car) return;
-    car->gasON = false;
-    car->breaksON = false;
-    car->setGear(0);
-    if (car->Car) {
-        engine::Transform& t = car->Car->transform();
-        const engine::Vec3 p = t.position();
-        t.setPosition({p.x, p.y, 0.0f});
-    }
+    car->putBackOnLine();
     resetSlip();
     if (!ReplaySession::playing()) startSequence("StartReving", StartReving());
 }
 
 void Oponent::fixedUpdate() {
-    if (race) race->beforeStep();  // the tape's events come before either car's step
+    RaceReferee* r = referee();
+    if (r) r->beginStep(engine::Time::fixedStepCount());  // the tape's events come before either car's step
     if (pause || !car) return;
-    // RPMFast is from the previous step; in neutral it is 0, so no change before the start.
     if (rival_) driveByRival();
-    else if (startBool && car->RPMFast > shiftAtRPM) car->shiftUP();
+    else raceRules::oponentChangeUp(*car, startBool, shiftAtRPM);
     car->UpdateCarTransform();
-    if (car->Car) slip.advance(car->speedTransform);  // the car moved by just that
-    if (car->Car && car->Car->transform().position().z > finishLineZ && !finishlineBool) {
+    if (!car->Car) return;
+    slip.advance(car->speedTransform);  // the car moved by just that
+    const double z1 = car->Car->transform().position().z;
+    if (z1 > finishLineZ && !finishlineBool) {
         finishlineBool = true;
+        if (r) r->crossed(RaceReferee::Side::Oponent, z1 - car->speedTransform, z1, finishLineZ);
         finishLine();
     }
 }
 
 void Oponent::finishLine() {
-    if (race) race->oponentCrossed();
     if (finished) return;
     // Claims the race only if nobody has.
-    if (race) race->claimFinish(false);
+    if (RaceReferee* r = referee()) r->claim(RaceReferee::Side::Oponent);
     else bp.OponentGotToFinish();
     finished = true;
     if (!ReplaySession::playing()) startSequence("StartBrakingAtFinishDelay", StartBrakingAtFinishDelay());
@@ -155,9 +167,8 @@ engine::Sequence Oponent::StartBrakingAtFinishDelay() {
 }
 
 void Oponent::StageFinishBrake() {
-    if (race) race->note(ReplayEvent::OppBrake);
-    car->gasON = false;
-    car->breaksON = true;
+    if (RaceReferee* r = referee()) r->note(ReplayEvent::OppBrake);
+    raceRules::oponentEvent(ReplayEvent::OppBrake, *car, startBool);
 }
 
 void Oponent::resetSlip() {
@@ -166,4 +177,6 @@ void Oponent::resetSlip() {
 
 void Oponent::onDisable() {
     if (car) car->releaseFMOD();
+    if (joined_ && RaceReferee::active() == joined_) joined_->join(RaceReferee::Side::Oponent, nullptr);
+    joined_ = nullptr;
 }

@@ -2,19 +2,19 @@
 // The computer-driven opponent, on the track object "SCRIPT". It builds its car from the
 // line-up, revs in neutral 2 s after the scene starts, selects first gear on the start
 // signal, changes up whenever the wheel-derived engine speed passes 7900 rpm, reports its
-// arrival at the finish line to the progress store and brakes a moment later. The race
-// controller gives the start signal and stops, pauses and restarts it.
+// arrival at the finish line to the race's referee and brakes a moment later. The referee
+// gives it the start signal and stops, pauses and restarts it; it never meets the player's
+// controller.
 #include <memory>
 
 #include "car/whole_car.h"
 #include "engine/scene/script.h"
 #include "progress/database.h"
+#include "race/race_referee.h"
 #include "race/replay_tape.h"
 #include "race/time_slip.h"
 
-class MyPlayer;
-
-class Oponent : public engine::Script {
+class Oponent : public engine::Script, private RaceReferee::Listener {
 public:
     bool pause = false;           // per-step work skipped; set only by Pause()
     bool finished = false;        // finish reported
@@ -24,10 +24,9 @@ public:
     bool startBool = false;       // start signal acted on: the change-up rule is live
     bool finishlineBool = false;  // crossed finishLineZ
     float shiftAtRPM = 2000.0f;   // 7900 from scene start
-    TimeSlip slip;                // this car's time slip; the race controller gives it GO
+    TimeSlip slip;                // this car's time slip; the referee gives it GO
     CarParameters description;    // what the car was built from
     CarParameters lineUpCar;      // the line-up's opponent (a rival race drives another car)
-    MyPlayer* race = nullptr;     // the race controller, once it has started
 
     // Its stages, run by the timed sequences in a race and by the tape in a replay (where
     // the opponent runs no sequence of its own and meets the recorded line-up).
@@ -35,7 +34,7 @@ public:
     void StageFirstGear();     // first gear after the start signal
     void StageFinishBrake();   // brakes after its finish
 
-    // --- called by the race controller ---
+    // --- told by the referee ---
     void StartRace();          // green light
     void StopRace();           // the player started too early
     void Pause(bool on);
@@ -48,7 +47,14 @@ public:
     void onDisable() override;
 
 private:
+    RaceReferee* referee();  // the race's, once this car has joined it (null without one)
+    void onTapeEvent(ReplayEvent e) override;
+    void onGo() override;
+    void onFalseStart() override { StopRace(); }
+    void onRestart() override { RestartRace(); }
+    void onPause(bool on) override { Pause(on); }
     void finishLine();
+    RaceReferee* joined_ = nullptr;
     void driveByRival();
     const ReplayTape* rival_ = nullptr;  // RivalSession's tape in a rival race
     std::size_t rivalNext_ = 0;

@@ -1,7 +1,52 @@
 #include "race/race_referee.h"
 
+#include <cmath>
+#include <ctime>
+
 #include "engine/core/game_time.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "progress/replay_store.h"
 #include "race/race_rules.h"
+#include "race/replay_session.h"
+
+namespace {
+RaceReferee* gActive = nullptr;
+}  // namespace
+
+RaceReferee* RaceReferee::active() { return gActive; }
+void RaceReferee::setActive(RaceReferee* r) { gActive = r; }
+
+void RaceReferee::recordLive(const std::string& track, int racesWon, const CarParameters& built,
+                             std::vector<std::string> items) {
+    ReplayTape header;
+    header.when = static_cast<std::int64_t>(std::time(nullptr));
+    header.track = track;
+    header.seed[0] = engine::Random::stream().stateWord(0);
+    header.seed[1] = engine::Random::stream().stateWord(1);
+    header.racesWon = racesWon;
+    header.player = raceRules::tapeFromCar(built);
+    header.items = std::move(items);
+    recorder_.begin(std::move(header));
+    ReplaySession::forgetFinished();
+}
+
+void RaceReferee::recordOponent(const CarParameters& built) { oponentRecord_ = raceRules::tapeFromCar(built); }
+
+void RaceReferee::keepFinished(std::optional<double> versusBest) {
+    if (replaying()) return;
+    if (recorder_.full()) {
+        engine::Log::warning("Replay: the race had too many events to keep");
+        return;
+    }
+    ReplayTape& t = recorder_.tape();
+    if (oponentRecord_) t.oponent = *oponentRecord_;
+    ReplaySession::keepFinished(t);
+    ReplaySession::keepVersusBest(versusBest);
+    // A race seen past the line always has its GO; one that never got one is not kept.
+    if (lineSeconds_ < 0.0) return;
+    ReplayStore::add(t.when, t.player.carID, t.track, static_cast<int>(std::lround(lineSeconds_ * 1000.0)), encodeReplay(t));
+}
 
 void RaceReferee::beginStep(long engineStep) {
     if (engineStep == lastEngineStep_) return;
@@ -54,6 +99,7 @@ void RaceReferee::crossed(Side s, double z0, double z1, double lineZ) {
 bool RaceReferee::claim(Side s) {
     if (winner_ != "NOONE") return false;
     winner_ = s == Side::Player ? "PLAYER" : "OPONENT";
+    if (verdictSink_) verdictSink_(s);
     return true;
 }
 

@@ -6,10 +6,17 @@
 // The race controller and the opponent each talk to it and never to each other; the race
 // run again off screen (race/rerace.h) uses the same referee with two cars of its own.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "race/replay_recorder.h"
 #include "race/replay_tape.h"
+
+class TimeSlip;
+class WholeCar;
+struct CarParameters;
 
 class RaceReferee {
 public:
@@ -31,8 +38,20 @@ public:
         virtual void onPause(bool /*on*/) {}
     };
 
-    // The side's listener (null: the side leaves the race).
-    void join(Side s, Listener* l) { listener(s) = l; }
+    // The side's listener, and the car and slip it races with (null: the side leaves).
+    void join(Side s, Listener* l, const WholeCar* car = nullptr, const TimeSlip* slip = nullptr) {
+        entrants_[index(s)] = {l, car, slip};
+    }
+    const WholeCar* car(Side s) const { return entrants_[index(s)].car; }
+    const TimeSlip* slip(Side s) const { return entrants_[index(s)].slip; }
+    // Where a live race's verdict goes (the store's winner record); a replay and a race run
+    // off screen keep it to themselves.
+    void onVerdict(std::function<void(Side)> sink) { verdictSink_ = std::move(sink); }
+
+    // The referee of the race scene now running (null outside a race scene), for the cars of
+    // the scene to find; a race run off screen has a referee of its own and no active one.
+    static RaceReferee* active();
+    static void setActive(RaceReferee* r);
 
     // --- the tape ---
     // A live race records onto `header` from race step 0.
@@ -47,6 +66,14 @@ public:
     void note(ReplayEvent e) {
         if (!replaying()) recorder_.note(e, step_);
     }
+    // A live race's tape from its start: the track, the game's random stream, the progress
+    // that set the opponent, the player's car as built and its fitted items.
+    void recordLive(const std::string& track, int racesWon, const CarParameters& built, std::vector<std::string> items);
+    // The opponent's car as it was built, for the tape.
+    void recordOponent(const CarParameters& built);
+    // The finished live race, kept for the result screen (REPLAY, SAVE) and, when it had a
+    // GO, in the store's kept replays. `versusBest`: the line against the ghost's.
+    void keepFinished(std::optional<double> versusBest);
 
     // --- the clock ---
     // The start of the engine's fixed step `engineStep`: the tape's events due are handed to
@@ -87,11 +114,18 @@ public:
     static double lineSeconds(long crossStep, long goStep, double z0, double z1, double lineZ);
 
 private:
+    struct Entrant {
+        Listener* listener = nullptr;
+        const WholeCar* car = nullptr;
+        const TimeSlip* slip = nullptr;
+    };
     static int index(Side s) { return s == Side::Player ? 0 : 1; }
-    Listener*& listener(Side s) { return listeners_[index(s)]; }
-    Listener* other(Side s) { return listeners_[1 - index(s)]; }
+    Listener* listener(Side s) { return entrants_[index(s)].listener; }
+    Listener* other(Side s) { return entrants_[1 - index(s)].listener; }
 
-    Listener* listeners_[2] = {nullptr, nullptr};
+    Entrant entrants_[2];
+    std::function<void(Side)> verdictSink_;
+    std::optional<ReplayCar> oponentRecord_;
     ReplayRecorder recorder_;
     const ReplayTape* playing_ = nullptr;
     std::size_t next_ = 0;

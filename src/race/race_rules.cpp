@@ -41,7 +41,7 @@ PlayerEffect playerEvent(ReplayEvent e, WholeCar& car, TimeSlip& slip, double fi
     return out;
 }
 
-void OponentDriver::event(ReplayEvent e, WholeCar& car) {
+void oponentEvent(ReplayEvent e, WholeCar& car, bool& started) {
     switch (e) {
         case ReplayEvent::OppRev: car.gasON = true; break;  // in neutral: the engine revs, the car stays put
         case ReplayEvent::OppFirst:

@@ -33,17 +33,14 @@ struct PlayerEffect {
 };
 PlayerEffect playerEvent(ReplayEvent e, WholeCar& car, TimeSlip& slip, double finishZ);
 
-// The computer driver: its own events (OppRev, OppFirst, OppBrake) and, before each of its
-// car's steps, the change-up.
-struct OponentDriver {
-    bool started = false;  // first gear taken: the change-up rule is live
-    float shiftAtRpm = kOponentShiftRpm;
-    void event(ReplayEvent e, WholeCar& car);
-    void beforeStep(WholeCar& car) const {
-        // RPMFast is from the previous step; in neutral it is 0, so no change before the start.
-        if (started && car.RPMFast > shiftAtRpm) car.shiftUP();
-    }
-};
+// The computer driver's own events (OppRev, OppFirst, OppBrake); its first gear sets
+// `started`, which makes the change-up rule live.
+void oponentEvent(ReplayEvent e, WholeCar& car, bool& started);
+// The computer driver before each of its car's steps.
+inline void oponentChangeUp(WholeCar& car, bool started, float shiftAtRpm) {
+    // RPMFast is from the previous step; in neutral it is 0, so no change before the start.
+    if (started && car.RPMFast > shiftAtRpm) car.shiftUP();
+}
 
 // Which car an event of the tape belongs to.
 inline bool isOponentEvent(ReplayEvent e) {

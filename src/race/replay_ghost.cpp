@@ -5,6 +5,8 @@
 #include "engine/scene/components.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "race/race_referee.h"
+#include "race/race_rules.h"
 
 namespace {
 
@@ -31,17 +33,9 @@ void makeSeeThrough(engine::GameObject* o, float alpha) {
 ReplayGhost::ReplayGhost(ReplayTape best, float finishLineZ, engine::Vec3 lane)
     : best_(std::move(best)), finishLineZ_(finishLineZ) {
     go_ = best_.lastGo();
-    CarParameters p;
-    p.oponent = true;  // built from the record as it stands
-    p.carID = best_.player.carID;
-    p.carColor = best_.player.color;
-    p.decal = best_.player.decal;
-    p.spoiler = best_.player.spoiler;
-    p.blower = best_.player.blower;
-    p.power = best_.player.power;
+    CarParameters p = raceRules::carFromTape(best_.player, lane.x);
     p.active = false;  // no wheels turned, no smoke, no tyre marks
     p.sound = false;
-    p.lights = true;
     p.position = {lane.x, lane.y, 0.0f};
     car_ = std::make_unique<WholeCar>();
     car_->LoadCar(p);
@@ -49,6 +43,7 @@ ReplayGhost::ReplayGhost(ReplayTape best, float finishLineZ, engine::Vec3 lane)
     // A shell a little larger than the car: where the two runs are level it wraps the
     // player's car instead of hiding inside it.
     if (car_->Car) car_->Car->transform().setLocalScale(engine::Vec3(kShell));
+    slip_.reset(car_->z(), finishLineZ_, engine::Time::fixedDeltaTime());
 }
 
 // The car's objects belong to the scene and go with it.
@@ -57,8 +52,9 @@ ReplayGhost::~ReplayGhost() = default;
 void ReplayGhost::Go() {
     if (started_ || go_ < 0) return;
     started_ = true;
-    // Unseen: the best run from its first step up to its own GO.
-    while (static_cast<long>(step_) < go_) {
+    // Unseen: the best run from its first step up to its own GO (a tape's steps are bounded
+    // by what a race can be, so this is a few hundred steps).
+    while (static_cast<long>(step_) < go_ && step_ <= ReplayTape::kMaxStep) {
         applyDue();
         stepCar();
     }
@@ -72,52 +68,19 @@ void ReplayGhost::Step() {
 
 void ReplayGhost::applyDue() {
     // The same changes the race controller makes to the player's car for these events.
-    WholeCar& c = *car_;
-    while (next_ < best_.marks.size() && best_.marks[next_].step <= step_) {
-        switch (best_.marks[next_++].event) {
-            case ReplayEvent::ShiftUp: c.shiftUP(); break;
-            case ReplayEvent::ShiftDown: c.shiftDOWN(); break;
-            case ReplayEvent::Lights: c.breaksON = true; break;
-            case ReplayEvent::Ready:
-                c.gasON = true;
-                c.breaksON = false;
-                break;
-            case ReplayEvent::Check:
-                if (c.getGear() > 0) {
-                    c.gasON = false;
-                    c.breaksON = true;
-                }
-                break;
-            case ReplayEvent::Restart:
-                c.gasON = false;
-                c.breaksON = false;
-                c.setGear(0);
-                if (c.Car) {
-                    engine::Transform& t = c.Car->transform();
-                    const engine::Vec3 p = t.position();
-                    t.setPosition({p.x, p.y, 0.0f});
-                }
-                break;
-            case ReplayEvent::FinishBrake:
-                c.gasON = false;
-                c.breaksON = true;
-                break;
-            default: break;  // the opponent's, the screen's and the exit
-        }
-    }
+    while (next_ < best_.marks.size() && best_.marks[next_].step <= step_)
+        raceRules::playerEvent(best_.marks[next_++].event, *car_, slip_, finishLineZ_);
 }
 
 void ReplayGhost::stepCar() {
     WholeCar& c = *car_;
     c.UpdateCarTransform();
+    slip_.advance(c.speedTransform);
     ++step_;
     if (cross_ >= 0 || !c.Car || go_ < 0) return;
-    // Worked out as the race controller does for the player's car.
     const double after = c.Car->transform().position().z;
-    const double before = after - c.speedTransform;
     if (after > finishLineZ_ && static_cast<long>(step_) > go_) {
         cross_ = static_cast<long>(step_) - go_;
-        const double frac = after > before ? (finishLineZ_ - before) / (after - before) : 1.0;
-        lineSeconds_ = (static_cast<double>(cross_ - 1) + frac) * engine::Time::kFixedStep;
+        lineSeconds_ = RaceReferee::lineSeconds(static_cast<long>(step_), go_, after - c.speedTransform, after, finishLineZ_);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "car/whole_car.h"
 #include "race/replay_tape.h"
+#include "race/time_slip.h"
 
 class ReplayGhost {
 public:
@@ -35,6 +36,8 @@ public:
     long crossStepsAfterGo() const { return cross_; }
     double lineSeconds() const { return lineSeconds_; }
     WholeCar& car() { return *car_; }
+    // The best run's own time slip, fed as the race controller feeds the player's.
+    const TimeSlip& slip() const { return slip_; }
 
 private:
     void applyDue();
@@ -42,6 +45,7 @@ private:
 
     ReplayTape best_;
     std::unique_ptr<WholeCar> car_;
+    TimeSlip slip_;
     float finishLineZ_;
     std::size_t next_ = 0;
     std::uint32_t step_ = 0;  // the best run's race steps run so far

@@ -68,7 +68,7 @@ public:
     }
     void onTapeEvent(ReplayEvent e) override {
         if (e == ReplayEvent::OppBrake && !past) offRules = "the opponent brakes before its line";
-        driver.event(e, car);
+        raceRules::oponentEvent(e, car, started);
     }
     void onGo() override { slip.go(); }
     void onFalseStart() override { car.brakeToStop(); }
@@ -77,7 +77,7 @@ public:
         slip.reset(car.z(), raceRules::kFinishLineZ, engine::Time::fixedDeltaTime());
     }
     void step() {
-        driver.beforeStep(car);
+        raceRules::oponentChangeUp(car, started, raceRules::kOponentShiftRpm);
         car.UpdateCarTransform();
         slip.advance(car.speedTransform);
         const double z1 = car.z();
@@ -90,7 +90,7 @@ public:
 
     WholeCar car;
     TimeSlip slip;
-    raceRules::OponentDriver driver;
+    bool started = false;
     bool past = false;
     const char* offRules = nullptr;
 

@@ -6,7 +6,6 @@
 #include "engine/scene/world.h"
 #include "progress/slip_format.h"
 #include "race/my_player.h"
-#include "race/oponent.h"
 
 namespace runReport {
 
@@ -20,10 +19,8 @@ RunRecord build(const MyPlayer& p) {
     run.winner = p.bp.GetWinner();
     run.player = p.slip().figures();
     for (int i = 0; i < p.slip().shiftCount(); ++i) run.shifts.push_back(p.slip().shifts()[static_cast<std::size_t>(i)]);
-    if (const Oponent* o = p.oponent()) {
-        run.oponent = o->slip.figures();
-        if (o->car) run.oponentCar = o->car->carID;
-    }
+    if (const TimeSlip* s = p.oponentSlip()) run.oponent = s->figures();
+    if (const WholeCar* c = p.oponentCar()) run.oponentCar = c->carID;
     return run;
 }
 
