@@ -52,6 +52,10 @@ void RaceReferee::beginStep(long engineStep) {
     if (engineStep == lastEngineStep_) return;
     lastEngineStep_ = engineStep;
     if (paused_) return;  // race steps stand still while the race (or the replay) is paused
+    if (claimWaits_ && cross_[index(Side::Player)] >= 0) {
+        claimWaits_ = false;
+        claim(Side::Player);
+    }
     if (playing_) {
         const auto& marks = playing_->marks;
         while (next_ < marks.size() && marks[next_].step <= step_) {
@@ -98,6 +102,10 @@ void RaceReferee::crossed(Side s, double z0, double z1, double lineZ) {
 
 bool RaceReferee::claim(Side s) {
     if (winner_ != "NOONE") return false;
+    if (s == Side::Player && cross_[index(s)] < 0) {
+        claimWaits_ = true;
+        return false;
+    }
     winner_ = s == Side::Player ? "PLAYER" : "OPONENT";
     if (verdictSink_) verdictSink_(s);
     return true;

@@ -99,7 +99,10 @@ public:
     // A car is past the line at the end of the step now running; z0 and z1 are where the
     // step took it from and to. Only the first report of each car counts.
     void crossed(Side s, double z0, double z1, double lineZ);
-    // A car claims the race; true when it is the first (the winner).
+    // A car claims the race; true when it is the first (the winner). A claim of the player's
+    // before its car is past the line (a tape whose shifts were changed, or forged) waits for
+    // the car: it is made at the start of the step after the crossing, where the race scene
+    // would first have seen the car past the line.
     bool claim(Side s);
     // "PLAYER", "OPONENT" or "NOONE", as the store's winner record.
     const std::string& winner() const { return winner_; }
@@ -126,6 +129,7 @@ private:
     Entrant entrants_[2];
     std::function<void(Side)> verdictSink_;
     std::optional<ReplayCar> oponentRecord_;
+    bool claimWaits_ = false;
     ReplayRecorder recorder_;
     const ReplayTape* playing_ = nullptr;
     std::size_t next_ = 0;

@@ -33,7 +33,6 @@ public:
                 raceRules::playerEvent(e, car, slip, raceRules::kFinishLineZ);
                 return;
             case ReplayEvent::FinishSeen:
-                if (!finished && ref_.crossStep(Side::Player) < 0) claimedEarly = true;
                 if (!finished) ref_.claim(Side::Player);
                 finished = true;
                 return;
@@ -52,7 +51,6 @@ public:
     TimeSlip slip;
     bool finished = false;
     bool exited = false;
-    bool claimedEarly = false;  // seen past the line before it got there
     const char* offRules = nullptr;
 
 private:
@@ -131,7 +129,6 @@ RaceResult rerace(const ReplayTape& tape, const ReraceRules& rules) {
 
     RaceResult out;
     if (const char* off = player.offRules ? player.offRules : oponent.offRules) return refused(ReplayRefusal::OffRules, off);
-    if (player.claimedEarly) return refused(ReplayRefusal::NeverFinishes, "the player claims the line before reaching it");
     if (ref.crossStep(Side::Player) < 0 || !player.finished)
         return refused(ReplayRefusal::NeverFinishes, "the player's car never reaches the line");
     out.winner = ref.winner();

@@ -170,8 +170,8 @@ TEST(ReraceRefusal, EachBreakOfARealTapeIsRefusedForItsOwnReason) {
          },
          ReplayRefusal::OffRules, {}, "restart"},
         // The line.
-        {"seen past the line before reaching it", [](ReplayTape& t) { move(t, ReplayEvent::FinishSeen, -30); },
-         ReplayRefusal::NeverFinishes},
+        {"seen past the line before reaching it: the claim waits for the car",
+         [](ReplayTape& t) { move(t, ReplayEvent::FinishSeen, -30); }, ReplayRefusal::None},
         {"the launch's shift left out",
          [](ReplayTape& t) { erase(t, ReplayEvent::ShiftUp); }, ReplayRefusal::NeverFinishes},
         {"never seen past the line", [](ReplayTape& t) { erase(t, ReplayEvent::FinishSeen); },
@@ -213,6 +213,33 @@ TEST(ReraceRefusal, EachBreakOfARealTapeIsRefusedForItsOwnReason) {
         if (c.expected != ReplayRefusal::None) {
             EXPECT_EQ(r.winner, "NOONE") << c.what << ": a refusal gives no verdict";
         }
+    }
+}
+
+// A claim of the line made early, on a tape whose shifts were moved or forged, waits for the
+// car: it cannot take the race from an opponent that gets there first.
+TEST(ReraceRefusal, AClaimBeforeTheLineWaitsForTheCar) {
+    std::string error;
+    const auto replay =
+        racetest::loadReplay((std::filesystem::path(__FILE__).parent_path() / "replays" / "loss.replay").string(), error);
+    ASSERT_TRUE(replay) << error;
+    ReplaySession::reset();
+    racetest::driveLive(*replay, 0.02);
+    ASSERT_TRUE(ReplaySession::lastFinished());
+    const ReplayTape lost = *ReplaySession::lastFinished();
+    const RaceResult honest = rerace(lost);
+    ASSERT_TRUE(honest.ok()) << honest.why;
+    ASSERT_EQ(honest.winner, "OPONENT");
+    ASSERT_LT(honest.oponentCrossStep, honest.playerCrossStep);
+
+    for (const long before : {1L, 60L, 400L}) {
+        ReplayTape early = lost;
+        move(early, ReplayEvent::FinishSeen, honest.oponentCrossStep - before - early.marks[indexOf(early, ReplayEvent::FinishSeen)].step);
+        const RaceResult r = rerace(early);
+        ASSERT_TRUE(r.ok()) << r.why;
+        EXPECT_EQ(r.winner, "OPONENT") << "claimed " << before << " steps before the opponent's line";
+        EXPECT_EQ(r.playerCrossStep, honest.playerCrossStep);
+        EXPECT_EQ(r.lineSeconds, honest.lineSeconds);
     }
 }
 
