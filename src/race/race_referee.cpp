@@ -6,6 +6,7 @@
 #include "engine/core/game_time.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "online/online_service.h"
 #include "progress/replay_store.h"
 #include "race/race_rules.h"
 #include "race/replay_session.h"
@@ -45,7 +46,9 @@ void RaceReferee::keepFinished(std::optional<double> versusBest) {
     ReplaySession::keepVersusBest(versusBest);
     // A race seen past the line always has its GO; one that never got one is not kept.
     if (lineSeconds_ < 0.0) return;
-    ReplayStore::add(t.when, t.player.carID, t.track, static_cast<int>(std::lround(lineSeconds_ * 1000.0)), encodeReplay(t));
+    const std::vector<std::uint8_t> bytes = encodeReplay(t);
+    ReplayStore::add(t.when, t.player.carID, t.track, static_cast<int>(std::lround(lineSeconds_ * 1000.0)), bytes);
+    online::Service::raceFinished(t.player.carID, t.track, bytes);
 }
 
 void RaceReferee::beginStep(long engineStep) {
