@@ -1,7 +1,9 @@
 // The result screen through the real scene: the five outcomes with their texts, the count of
 // races won, the prize, the first win with car 10 ending the game, an unrecognised record,
 // and the two ways out.
+#include <cstdio>
 #include <set>
+#include <unistd.h>
 
 #include "engine/prefs/pref_store.h"
 #include "progress/database_static.h"
@@ -229,6 +231,28 @@ TEST_F(Result, CroatianTexts) {
     EXPECT_NE(h->findControl("IZGUBIO SI", GuiRecord::Kind::Label), nullptr);
     EXPECT_NE(h->findControl("SLJEDECA\nUTRKA", GuiRecord::Kind::Button), nullptr);
     EXPECT_NE(h->findControl("GARAZA", GuiRecord::Kind::Button), nullptr);
+}
+
+// The result screen opened at every start (--scene TROPHEY) over a store that says
+// WINNER = PLAYER: the win is counted and its prize given once, not at each start.
+TEST_F(Result, AStoredWinIsRewardedOnceHoweverOftenTheScreenIsOpened) {
+    const std::string store = ::testing::TempDir() + "result_once_" + std::to_string(::getpid()) + ".db";
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        h.reset();
+        h = Boot({.storePath = store});
+        if (start == 0) engine::Prefs::setString("WINNER", "PLAYER");
+        Database bp;
+        const std::size_t unlockedBefore = bp.getListOfUnlockedItems().size();
+        ASSERT_TRUE(h->loadScene("TROPHEY"));
+        h->runFrames(3);
+        EXPECT_EQ(DatabaseStatic::GetRacesWon(), 1);
+        if (start > 0) {
+            EXPECT_EQ(bp.getListOfUnlockedItems().size(), unlockedBefore) << "no second prize";
+        }
+    }
+    h.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((store + suffix).c_str());
 }
 
 }  // namespace
