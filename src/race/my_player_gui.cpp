@@ -11,11 +11,11 @@
 #include "race/my_player.h"
 #include "race/race_rules.h"
 #include "race/replay_ghost.h"
-#include "race/replay_notice.h"
 #include "texts/guide_texts.h"
 #include "texts/gui_tekst.h"
 #include "texts/replay_texts.h"
 #include "gui/my_gui.h"
+#include "gui/notice_line.h"
 
 namespace {
 // Custom styles of the shifter skin, by index.
@@ -56,7 +56,7 @@ void MyPlayer::onGUI() {
     screenHeight = static_cast<float>(engine::Screen::height());
     if (!shifterSkin || !autoCR) return;  // not started yet
     layout_ = HudLayout::compute(screenWidth, screenHeight);
-    ReplayNotice::placeHere(layout_.shiftPrompt);  // a notice still up: above the gear buttons
+    NoticeLine::placeHere(layout_.shiftPrompt);  // a notice still up: above the gear buttons
 
     if (engine::world().loadInProgress()) {
         MyGUI::LoadingLabel(style(kLoadingStyle));

@@ -5,13 +5,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/core/game_time.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/scene/world.h"
+#include "gui/notice_line.h"
 #include "progress/database.h"
-#include "race/replay_notice.h"
 #include "texts/replay_texts.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +23,6 @@ struct State {
     std::optional<ReplayTape> playing;
     std::optional<RaceResult> verdict;
     std::string returnScene = "SHOWROOM";
-    std::optional<ReplaySession::ResultMemo> result;
-    std::string notice;
-    double noticeUntil = -1.0;
 };
 
 State& state() {
@@ -34,7 +30,6 @@ State& state() {
     return s;
 }
 
-constexpr double kNoticeSeconds = 5.0;
 
 std::string screenReason(ReplayRefusal r) {
     switch (r) {
@@ -73,7 +68,7 @@ bool ReplaySession::play(ReplayTape tape, std::string returnScene) {
     RaceResult verdict = rerace(tape);
     if (!verdict.ok()) {
         engine::Log::error("Replay: refused: " + verdict.why);
-        notice(ReplayTexts::refused(screenReason(verdict.refusal)));
+        NoticeLine::show(ReplayTexts::refused(screenReason(verdict.refusal)));
         return false;
     }
     state().playing = std::move(tape);
@@ -87,13 +82,6 @@ const std::string& ReplaySession::returnScene() { return state().returnScene; }
 void ReplaySession::endReplay() {
     state().playing.reset();
     state().verdict.reset();
-}
-
-void ReplaySession::keepResult(ResultMemo memo) { state().result = std::move(memo); }
-std::optional<ReplaySession::ResultMemo> ReplaySession::takeResult() {
-    auto r = std::move(state().result);
-    state().result.reset();
-    return r;
 }
 
 std::string ReplaySession::fileName(const ReplayTape& tape) {
@@ -167,7 +155,7 @@ bool ReplaySession::start(ReplayTape tape, std::string returnScene, bool now) {
     if (now ? world.loadScene(track) : world.loadSceneAsync(track)) return true;
     endReplay();
     engine::Log::error("Replay: not played: its track " + track + " does not load");
-    notice(ReplayTexts::refused(ReplayTexts::noTrack()));
+    NoticeLine::show(ReplayTexts::refused(ReplayTexts::noTrack()));
     return false;
 }
 
@@ -176,18 +164,10 @@ bool ReplaySession::playFile(const std::string& path, std::string returnScene) {
     const ReplayRefusal r = load(path, tape);
     if (r != ReplayRefusal::None) {
         engine::Log::error("Replay: " + path + " refused: " + std::string(refusalText(r)));
-        notice(ReplayTexts::refused(screenReason(r)));
+        NoticeLine::show(ReplayTexts::refused(screenReason(r)));
         return false;
     }
     return start(std::move(tape), std::move(returnScene), true);
 }
-
-void ReplaySession::notice(std::string line) {
-    state().notice = std::move(line);
-    state().noticeUntil = engine::Time::timeExact() + kNoticeSeconds;
-    ReplayNotice::ensureShown();
-}
-const std::string& ReplaySession::noticeText() { return state().notice; }
-double ReplaySession::noticeUntil() { return state().noticeUntil; }
 
 void ReplaySession::reset() { state() = State{}; }

@@ -1,9 +1,8 @@
 #pragma once
 // What the replay feature keeps for the whole run of the game (scenes hand nothing to each
-// other otherwise): the race just run, the replay the next race scene is to play and where
-// to go when it ends, what the result screen showed before a replay of its race, and one
-// notice line for the screen (a refused replay file, a saved one). Files live in the data
-// folder, the folder of the store file.
+// other otherwise): the race just run, and the replay the next race scene is to play and
+// where to go when it ends. Refusals are told on screen with the shared notice line
+// (gui/notice_line.h). Files live in the data folder, the folder of the store file.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,14 +32,6 @@ public:
     // Called when the replay's scene ends.
     static void endReplay();
 
-    // The result screen's state, kept while its race is replayed; taken back on return.
-    struct ResultMemo {
-        int winer = 0;
-        std::string headline;
-    };
-    static void keepResult(ResultMemo memo);
-    static std::optional<ResultMemo> takeResult();
-
     // "replay-YYYYMMDD-HHMMSS-car<N>-<TRACK>.drr" for the race's start time.
     static std::string fileName(const ReplayTape& tape);
     // The data folder ("" when the store lives in memory only and no folder is known).
@@ -58,11 +49,6 @@ public:
     // A scene that does not load drops the replay with one line in the log and on screen:
     // left pending, it would be played by the player's next race instead of a race.
     static bool start(ReplayTape tape, std::string returnScene, bool now);
-
-    // One line shown for a few seconds over whatever screen is up (localised by the caller).
-    static void notice(std::string line);
-    static const std::string& noticeText();
-    static double noticeUntil();
 
     static void reset();  // tests
 };

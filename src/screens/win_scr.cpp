@@ -1,5 +1,7 @@
 #include "screens/win_scr.h"
 
+#include <utility>
+
 #include "car/game_sounds.h"
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
@@ -31,10 +33,10 @@ void win_scr::start() {
     if (rivalRace) {
         guiON = true;
         winer = winner == "PLAYER" ? Winer::player : Winer::oponent;
-    } else if (auto memo = ReplaySession::takeResult()) {
+    } else if (auto back = takeMemo()) {
         // Back from a replay of this race: shown as before, nothing counted or given again.
-        winer = static_cast<Winer>(memo->winer);
-        ng.prizeString = memo->headline;
+        winer = back->winer;
+        ng.prizeString = back->headline;
         guiON = true;
     } else if (winner == "PLAYER") {
         // Rewarded here once (the count, the prize or the game's end in one transaction);
@@ -86,6 +88,13 @@ void win_scr::LoadSlip(int carID) {
             for (const ShiftCost& c : shiftCosts(t)) out.push_back(c.seconds);
             return out;
         });
+}
+
+std::optional<win_scr::ResultMemo> win_scr::takeMemo() {
+    std::optional<ResultMemo> m = std::exchange(memo, std::nullopt);
+    const ReplayTape* race = ReplaySession::lastFinished();
+    if (m && !(race && race->when == m->race)) m.reset();  // kept for a race no longer the last one
+    return m;
 }
 
 bool win_scr::AreThereAnyUnusedPerformanceParts(int carID) {

@@ -3,8 +3,10 @@
 // left in the store, counts a win and hands out its prize, or tells a losing player what to
 // try next; then offers the next race on a random track or the way back to the showroom. The
 // first win with the last car records the finished game and goes straight to "gameover".
+#include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,15 @@ public:
     void ExitToShowroom();
 
 private:
+    // What the screen showed, kept while its race is replayed and taken back when the replay
+    // comes back here; `race` is the replayed race's start, so a memo outlives no race.
+    struct ResultMemo {
+        Winer winer = Winer::canceled;
+        std::string headline;
+        std::int64_t race = 0;
+    };
+    static inline std::optional<ResultMemo> memo;
+    static std::optional<ResultMemo> takeMemo();
     void LoadSlip(int carID);
     // The outcome and button texts, made once: a repaint allocates nothing.
     std::string headline_, nextRace_, showroom_;

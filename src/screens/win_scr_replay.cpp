@@ -9,7 +9,7 @@
 #include "car/game_sounds.h"
 #include "engine/core/log.h"
 #include "engine/gui/text_fit.h"
-#include "race/replay_notice.h"
+#include "gui/notice_line.h"
 #include "race/replay_session.h"
 #include "screens/screen_common.h"
 #include "screens/win_scr.h"
@@ -66,7 +66,7 @@ win_scr::ReplayLayout win_scr::ComputeReplayLayout(float W, float H) {
 void win_scr::GUIReplay() {
     if (!ReplaySession::lastFinished()) return;
     const ReplayLayout l = ComputeReplayLayout(scrw, scrh);
-    ReplayNotice::placeHere(l.notice);
+    NoticeLine::placeHere(l.notice);
     engine::Style& style = skin->custom(4);
     style.fontSize = l.fontSize;
     if (const auto v = ReplaySession::versusBest()) {
@@ -85,13 +85,13 @@ void win_scr::StartReplay() {
     if (!tape || screens::SceneLoading()) return;
     GameSounds::Beep();
     if (!ReplaySession::start(*tape, "TROPHEY", false)) return;  // refused, with its notice
-    ReplaySession::keepResult({static_cast<int>(winer), ng.prizeString});
+    memo = ResultMemo{winer, ng.prizeString, tape->when};
 }
 
 void win_scr::SaveReplay() {
     const ReplayTape* tape = ReplaySession::lastFinished();
     if (!tape) {
-        ReplaySession::notice(ReplayTexts::noReplay());
+        NoticeLine::show(ReplayTexts::noReplay());
         return;
     }
     GameSounds::Beep();
@@ -99,9 +99,9 @@ void win_scr::SaveReplay() {
     const std::string path = ReplaySession::save(*tape, ReplaySession::dataFolder(), error);
     if (path.empty()) {
         engine::Log::error("Replay: not saved: " + error);
-        ReplaySession::notice(ReplayTexts::notSaved());
+        NoticeLine::show(ReplayTexts::notSaved());
         return;
     }
     engine::Log::info("Replay: saved " + path);
-    ReplaySession::notice(ReplayTexts::saved(ReplaySession::fileName(*tape)));
+    NoticeLine::show(ReplayTexts::saved(ReplaySession::fileName(*tape)));
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
+#include "gui/notice_line.h"
 #include "race/replay_session.h"
 #include "race_fixture.h"
 #include "replay.h"
@@ -246,9 +247,9 @@ TEST(ReplayFile, ARefusedFileIsOneLineOnScreenAndInTheLogAndTheGameGoesOn) {
         EXPECT_EQ(h.errorCount(), errorsBefore + 1);
         ASSERT_EQ(h.log().size(), linesBefore + 1);
         EXPECT_NE(h.log().back().text.find(c.reason), std::string::npos) << h.log().back().text;
-        EXPECT_NE(ReplaySession::noticeText().find(c.reason), std::string::npos) << ReplaySession::noticeText();
+        EXPECT_NE(NoticeLine::text().find(c.reason), std::string::npos) << NoticeLine::text();
         h.runFrames(2);
-        const engine::GuiRecord* shown = h.findControl(ReplaySession::noticeText(), engine::GuiRecord::Kind::Label);
+        const engine::GuiRecord* shown = h.findControl(NoticeLine::text(), engine::GuiRecord::Kind::Label);
         ASSERT_TRUE(shown) << "the notice is on screen";
         EXPECT_NE(shown->text.find(c.reason), std::string::npos) << shown->text;
     }
@@ -259,7 +260,7 @@ TEST(ReplayFile, ARefusedFileIsOneLineOnScreenAndInTheLogAndTheGameGoesOn) {
     EXPECT_EQ(h.errorCount(), errors);
     // And the notice goes after a few seconds.
     h.runSeconds(6.0);
-    EXPECT_FALSE(h.findControl(ReplaySession::noticeText()));
+    EXPECT_FALSE(h.findControl(NoticeLine::text()));
     std::filesystem::remove_all(dir);
 }
 
@@ -315,7 +316,7 @@ TEST(ReplayFile, AReplayThatCannotStartAsARaceIsDroppedWithOneLine) {
     EXPECT_FALSE(started);
     EXPECT_FALSE(ReplaySession::playing()) << "dropped, not left for the next race";
     EXPECT_EQ(engine::Log::countContaining("Replay: not played: its track CANAL does not load"), 1);
-    EXPECT_NE(ReplaySession::noticeText().find("cannot be loaded"), std::string::npos) << ReplaySession::noticeText();
+    EXPECT_NE(NoticeLine::text().find("cannot be loaded"), std::string::npos) << NoticeLine::text();
     // The player's next race is a race.
     ASSERT_TRUE(h.loadScene("CANAL"));
     h.runFrames(3);

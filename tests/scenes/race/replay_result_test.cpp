@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "gui/notice_line.h"
 #include "race/replay_session.h"
 #include "race/shift_costs.h"
 #include "screens/slip_panel.h"
@@ -77,7 +78,7 @@ TEST(ReplayResult, ReplayComesBackToTheSameResultAndSaveWritesThePlayableRace) {
     const std::string name = files()[0].filename().string();
     EXPECT_EQ(name, ReplaySession::fileName(*ReplaySession::lastFinished()));
     EXPECT_NE(name.find("-car0-CITY.drr"), std::string::npos) << name;
-    EXPECT_TRUE(race.h.findControl(ReplaySession::noticeText())) << "said on screen";
+    EXPECT_TRUE(race.h.findControl(NoticeLine::text())) << "said on screen";
     std::filesystem::remove(files()[0]);
     race.h.pressKey(engine::Key::F5);
     race.h.runFrames(1);

@@ -9,6 +9,7 @@
 #include "engine/gui/text_fit.h"
 #include "engine/prefs/pref_store.h"
 #include "progress/run_store.h"
+#include "gui/notice_line.h"
 #include "race/replay_session.h"
 #include "screen_test_support.h"
 #include "screens/win_scr.h"
@@ -57,7 +58,7 @@ TEST_P(ResultLayout, ReplayButtonsTheBestLineAndTheNoticeFitAndReadInPlacesOfThe
     ASSERT_TRUE(h->loadScene("TROPHEY"));
     h->runFrames(2);
     const std::string notice = ReplayTexts::saved("replay-20270102-001122-car0-CITY.drr");
-    ReplaySession::notice(notice);
+    NoticeLine::show(notice);
     h->runFrames(2);
     auto* ws = h->world().findScript<win_scr>();
     ASSERT_TRUE(ws && ws->slip.shown());
