@@ -80,6 +80,5 @@ void NoticeLine::onGUI() {
     const float h = static_cast<float>(engine::Screen::height());
     const bool placed = engine::Time::frameCount() - s.placeFrame <= 1;
     const engine::Rect band = placed ? s.place : defaultPlace(w, h);
-    // As large as the place holds, up to 0.022 W.
     draw(band, s.text, {1.0f, 0.92f, 0.35f, 1.0f}, static_cast<int>(std::min(0.022f * w, 0.45f * band.height)));
 }

@@ -62,7 +62,6 @@ void OnlineBoardScreen::onGUI() {
     screens::SetFontSize(button, 0.04f, u);
     engine::Gui::label({0.0f, 0.0f, W, 0.08f * u}, T::get(T::BoardTitle), button);
 
-    // The filters under the title, side by side.
     const float fw = std::min(0.3f * u, 0.46f * W), fh = 0.06f * u, fy = 0.085f * u;
     screens::SetFontSize(button, 0.025f, u);
     const std::string carText = car_ < 0 ? T::get(T::AllCars) : CarInfoTekst::carName(car_);

@@ -63,8 +63,6 @@ void OnlineNameScreen::onGUI() {
         MyGUI::LoadingLabel(skin_->custom(6));
         return;
     }
-    // The keys fill the width on a tall screen and 70 % of it on a wide one; their height
-    // follows the room left under the title and the name.
     const float u = std::min(W, H * 16.0f / 9.0f);
     const float keysW = W >= fullH ? 0.7f * W : 0.96f * W;
     const float gap = 0.006f * u;
@@ -95,7 +93,6 @@ void OnlineNameScreen::onGUI() {
             if (engine::Gui::button(k, label, title)) Type(row[c]);
         }
     }
-    // The last row: space, delete, later and OK, each a quarter of the keys' width.
     const float y = top + 4.0f * (keyH + gap);
     const float w = (keysW - 3.0f * gap) / 4.0f;
     title.fontSize = static_cast<int>(std::min(0.4f * keyH, 0.11f * w));

@@ -69,7 +69,6 @@ void RecordsScreen::onGUI() {
     const int font = static_cast<int>(std::min(rowH * 0.6f, 0.022f * W));
     cell_.fontSize = heading_.fontSize = font;
 
-    // The title above the table, then the table in a view that scrolls like the settings menu.
     engine::Style& title = skin_->custom(4);
     screens::SetFontSize(title, 0.05f, W);
     engine::Gui::label({0.0f, 0.0f, W, 0.1f * W}, title_, title);
@@ -96,7 +95,6 @@ void RecordsScreen::onGUI() {
     engine::Style& back = skin_->custom(4);
     screens::SetFontSize(back, 0.05f, W);
     if (MyGUI::Button(0.0f, H - 0.09f * W, 0.3f * W, 0.09f * W, back_, back)) Back();
-    // RIVALS in the bottom-right corner when an online service is configured.
     if (online::Service::enabled() && MyGUI::Button(0.7f * W, H - 0.09f * W, 0.3f * W, 0.09f * W, rivals_, back) &&
         !screens::SceneLoading()) {
         GameSounds::Beep();

@@ -177,8 +177,6 @@ void SlipPanel::drawRow(const engine::Rect& panel, const Layout& l, int row, con
         const float w = widths[c] * inner;
         const std::string& text = cells[c];
         if (!text.empty()) {
-            // Labels and headings to the left, figures to the right; the third column (the star,
-            // a shift's rating) in its middle.
             engine::Style& s = c == 0 ? left_ : c == 2 ? centre_ : right_;
             const bool tint = highlight && c > 0 && c < 3;
             if (tint) engine::Gui::setColor(kBestColour);

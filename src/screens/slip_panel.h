@@ -2,11 +2,9 @@
 // The time slip on the result screen: both cars' figures side by side (R/T, 60 ft to the
 // finish, 1/8-mile and trap speed, R/T + ET, the margin at the line) and the player's
 // upshifts, with a star where a figure beats the player's best for the car and track, under
-// a line that says who won and by how much ("YOU WON  BY 0.123 s"). Drawn
-// in the space the result screen's controls leave free: on a wide screen the figures right of
-// the NEXT RACE button and the shifts left of it, above SHOWROOM; on a tall screen the figures
-// above the button and the shifts below it. Every text is made once, when the slip is set, so
-// a repaint allocates nothing.
+// a line that says who won and by how much ("YOU WON  BY 0.123 s"), in the space the result
+// screen's controls leave free. Every text is made once, when the slip is set, so a repaint
+// allocates nothing.
 #include <array>
 #include <string>
 #include <vector>

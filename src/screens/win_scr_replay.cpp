@@ -1,9 +1,5 @@
-// The result screen's replay buttons, REPLAY and SAVE side by side, shown only when the race
-// just run finished and was kept, with the line against the ghost of the best run above
-// them. On a wide screen they sit in the middle column under NEXT RACE, above the height of
-// the SHOWROOM button (the time slip takes the columns either side); on a tall one in the
-// bottom-right corner beside SHOWROOM; on a screen wider than about 2:1 in the band right of
-// SHOWROOM.
+// The result screen's REPLAY and SAVE, with the line against the best run's ghost above
+// them: shown only for a race just run to the finish and kept, in room the slip leaves free.
 #include <algorithm>
 
 #include "car/game_sounds.h"
@@ -31,7 +27,6 @@ win_scr::ReplayLayout win_scr::ComputeReplayLayout(float W, float H) {
             l.replay = {left, y, w, h};
             l.save = {left + w + m, y, w, h};
             l.versus = {left, top, nextW, versusH};
-            // Under them, right of SHOWROOM.
             const float nx = std::max(left, 0.39f * W + m), ny = y + h + m;
             l.notice = {nx, ny, left + nextW - nx, std::min(0.09f * W, H - m - ny)};
         } else {

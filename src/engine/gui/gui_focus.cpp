@@ -140,7 +140,6 @@ bool focusButton(GuiState& s, int index, const Rect& local, const Rect& screen) 
         f.candidates.push_back({index, screen, local, scroll, s.count - 1});
     if (!f.on || !f.resolved || !f.id.matches(index, local, scroll)) return false;
 
-    // The ring: the button's rectangle grown a little on every side, under the same matrix.
     const float grow = std::max(2.0f, 0.06f * std::min(local.width, local.height));
     const Style& ring = ringStyle();
     push(GuiRecord::Kind::Focus, {local.x - grow, local.y - grow, local.width + 2 * grow, local.height + 2 * grow},
@@ -184,7 +183,6 @@ void focusEndPass(GuiState& s) {
     f.keys = 0;
     const FocusCandidate* at = nullptr;
     if (f.on && !f.candidates.empty()) {
-        // Found again, or on a new screen the default or first button.
         at = findAgain(s);
         if (!at) at = defaultOrFirst(s);
         focusOn(s, *at, false);
