@@ -66,9 +66,8 @@ public:
     // Whether the car carries the item: the installed list read afresh, without allocating
     // when its text is the one read last time.
     bool isInstalledInCar(int carID, const std::string& itemID) const;
-    // False (warning "Alredy contains this item") when an item with the same itemID is
-    // installed on any car. Otherwise replaces the car's item of the same type unless the
-    // item is a multiple type, appends it and stores the list.
+    // False (warning "Alredy contains this item") when any car has an item of that itemID;
+    // else stored, in place of the car's item of its type unless that type allows several.
     bool installAPartInCar(int carID, const GameItem& gItem);
 
     // --- unlocked items ---

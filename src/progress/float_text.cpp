@@ -114,9 +114,8 @@ std::string write(float value) {
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     if (value == 0.0f) return std::signbit(value) ? "-0" : "0";
 
-    // Seven significant digits when they read back to the same float, else nine (always
-    // enough); trailing zeros dropped; exponent form when the exponent is at least the
-    // precision used or below -4, with a sign and at least two digits ("1E+07", "1E-05").
+    // The serializer's form (progress/encode_decode.h): seven digits if they read back, else
+    // nine; to_chars' general form already drops trailing zeros and writes "1E+07", "1E-05".
     char buf[32];
     for (const int precision : {7, 9}) {
         const auto res =

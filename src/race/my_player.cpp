@@ -251,7 +251,7 @@ void MyPlayer::update() {
 void MyPlayer::FinishLine() {
     if (finished) return;
     note(ReplayEvent::FinishSeen);
-    referee_.claim(Side::Player);  // the race is the player's only if the opponent has not claimed it
+    referee_.claim(Side::Player);
     showMirror(false);
     finished = true;
     if (replaying()) return;  // the brakes and the exit come from the tape

@@ -145,8 +145,7 @@ void MyPlayer::GUIReplay() {
 }
 
 void MyPlayer::GUIShiftPrompt() {
-    // A new player waits in N at GO: a second after the GO that counted, still in neutral,
-    // the race says what to do, over a backing, just above the gear buttons.
+    // A new player may wait in N at GO: a second after the GO that counted, the race says what to do.
     constexpr long kPromptSteps = static_cast<long>(1.0 / engine::Time::kFixedStep + 0.5);
     if (finished || referee_.goStep() < 0 || autoCR->getGear() != 0) return;
     if (static_cast<long>(referee_.raceStep()) - referee_.goStep() < kPromptSteps) return;
@@ -165,7 +164,6 @@ void MyPlayer::PadPause() {
     if (playerGUI == PlayerGUI::none || playerGUI == PlayerGUI::quit) return;
     if (!pause) beforeViewerPause_ = playerGUI;
     Pause(!pause);
-    // A replay goes on showing what it showed; a race returns to its controls.
     playerGUI = pause ? PlayerGUI::pause : replaying() ? beforeViewerPause_ : PlayerGUI::controls;
 }
 

@@ -24,8 +24,7 @@ RaceReferee* Oponent::referee() {
 
 void Oponent::start() {
     shiftAtRPM = raceRules::kOponentShiftRpm;
-    // The race controller reads the same object and reports it when it is missing; without
-    // a line nobody can finish and the race runs until the player quits.
+    // A missing line is the race controller's to report; without one nobody finishes.
     if (engine::GameObject* finish = engine::findObject("finish"))
         finishLineZ = finish->transform().position().z;
     else
@@ -154,7 +153,6 @@ void Oponent::fixedUpdate() {
 
 void Oponent::finishLine() {
     if (finished) return;
-    // Claims the race only if nobody has.
     if (RaceReferee* r = referee()) r->claim(RaceReferee::Side::Oponent);
     else bp.OponentGotToFinish();
     finished = true;

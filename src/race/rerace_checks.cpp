@@ -67,7 +67,7 @@ const std::vector<GameItem>& catalogue(int car) {
 bool cars(const ReplayTape& t, Check& c) {
     const ReplayCar& p = t.player;
     if (p.carID < 0 || p.carID >= Database::kCarCount) return c.fail(ReplayRefusal::ImpossibleCar, "no such player's car");
-    // The line-up's draws: models 0..9, decals 0..6, spoilers 0..5, never a blower.
+    // Only what the line-up can draw (race/oponents.cpp).
     const ReplayCar& o = t.oponent;
     if (o.carID < 0 || o.carID > 9 || o.decal < 0 || o.decal > 6 || o.spoiler < 0 || o.spoiler > 5 || o.blower)
         return c.fail(ReplayRefusal::ImpossibleCar, "an opponent the line-up cannot draw");
