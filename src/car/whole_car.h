@@ -84,6 +84,7 @@ private:
     bool SmokeSquilingTyreTracksCondition() const;
     void SmokeTracks(bool onoff);
     CarParameters& DecodeInstalledParts(int carID, CarParameters& carPar2);
+    void takeParameters(const CarParameters& p);  // the figures and looks a car is built with
     void setCarLights(bool onOff);
     void EnableLightProbes();
     void forgetModelObjects();

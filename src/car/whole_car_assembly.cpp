@@ -61,12 +61,7 @@ void WholeCar::LoadCar(CarParameters& carPar) {
     if (!DatabaseStatic::GetEngineSound()) carPar.sound = false;
 
     CarParameters& p = carPar.oponent ? carPar : DecodeInstalledParts(carPar.carID, carPar);
-    currentDecal = p.decal;
-    currentSpoiler = p.spoiler;
-    carID = p.carID;
-    power = p.power;
-    blower = p.blower;
-    currentColor = p.carColor;
+    takeParameters(p);
     sound = carPar.sound;
     isOponent = carPar.oponent;
 
@@ -129,15 +124,19 @@ void WholeCar::LoadCar(CarParameters& carPar) {
 
 void WholeCar::buildWithoutModel(const CarParameters& p) {
     destroyCar();
+    takeParameters(p);
+    sound = false;
+    isOponent = p.oponent;
+    modelessZ = 0.0f;
+}
+
+void WholeCar::takeParameters(const CarParameters& p) {
     currentDecal = p.decal;
     currentSpoiler = p.spoiler;
     carID = p.carID;
     power = p.power;
     blower = p.blower;
     currentColor = p.carColor;
-    sound = false;
-    isOponent = p.oponent;
-    modelessZ = 0.0f;
 }
 
 CarParameters& WholeCar::DecodeInstalledParts(int id, CarParameters& carPar2) {

@@ -4,12 +4,13 @@
 // mirror view, drawn every third frame). Needs a current GL ES 3.0 context.
 #include <GLES3/gl3.h>
 
+#include "engine/render/gles3/offscreen_target.h"
+
 namespace engine::gles3 {
 
 class KeptView {
 public:
     KeptView() = default;
-    ~KeptView();
     KeptView(const KeptView&) = delete;
     KeptView& operator=(const KeptView&) = delete;
 
@@ -27,9 +28,7 @@ public:
     void forget();  // context lost: the GL names are gone with it
 
 private:
-    void destroy();
-    GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
-    int width_ = 0, height_ = 0;
+    OffscreenTarget target_;
     long frame_ = 0, drawnAt_ = -1;
     bool broken_ = false;
 };

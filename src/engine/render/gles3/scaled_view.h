@@ -4,12 +4,13 @@
 // size. Needs a current GL ES 3.0 context.
 #include <GLES3/gl3.h>
 
+#include "engine/render/gles3/offscreen_target.h"
+
 namespace engine::gles3 {
 
 class ScaledView {
 public:
     ScaledView() = default;
-    ~ScaledView();
     ScaledView(const ScaledView&) = delete;
     ScaledView& operator=(const ScaledView&) = delete;
 
@@ -17,18 +18,16 @@ public:
     // view is drawn into the window as before) for a multisampled window or when the driver
     // refuses the target.
     bool begin(int width, int height, float scale);
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return target_.width; }
+    int height() const { return target_.height; }
     // Stretches the picture over the window's framebuffer (bound on entry to begin()), which
     // stays bound.
     void finish(int windowWidth, int windowHeight);
-    void forget();  // context lost: the GL names are gone with it
+    void forget() { target_.forget(); }  // context lost: the GL names are gone with it
 
 private:
-    void destroy();
-    GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
+    OffscreenTarget target_;
     GLint window_ = 0;
-    int width_ = 0, height_ = 0;
     bool broken_ = false;
 };
 
