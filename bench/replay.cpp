@@ -7,37 +7,19 @@
 
 #include "engine/core/game_time.h"
 #include "engine/core/log.h"
-#include "engine/scene/world.h"
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
-#include "race/my_player.h"
 #include "race/replay_recorder.h"
 #include "race/replay_session.h"
 #include "support/alloc_count.h"
+#include "support/race_driver.h"
 
 namespace {
 
-MyPlayer* player() { return engine::world().findScript<MyPlayer>(); }
-
-// Frames of the race scene from its start to its exit; CPU seconds over them.
+// CPU seconds of the race scene's frames from its start to its request for the next scene.
 double runScene(engine::testing::Harness& h, long& frames, bool drive) {
     const std::clock_t cpu0 = std::clock();
-    long lastShift = -1000;
-    frames = 0;
-    while (player() && frames < 4000) {
-        MyPlayer* p = player();
-        if (drive && p->autoCR && p->playerGUI == PlayerGUI::controls) {
-            WholeCar& car = *p->autoCR;
-            const bool launch = car.getGear() == 0 && p->racestarted;
-            const bool change = car.getGear() >= 1 && car.getGear() < 7 && car.RPM >= 7800.0f && frames - lastShift > 15;
-            if (launch || change) {
-                lastShift = frames;
-                h.platform().pressKey(engine::Key::Up);
-            }
-        }
-        h.runFrames(1);
-        ++frames;
-    }
+    frames = bench::driveRace(h, {.press = drive});
     return static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
 }
 

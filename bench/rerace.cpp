@@ -4,16 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/log.h"
-#include "engine/scene/world.h"
 #include "engine/testing/harness.h"
 #include "game_scripts.h"
-#include "race/my_player.h"
 #include "race/replay_session.h"
 #include "race/rerace.h"
+#include "support/race_driver.h"
 
 namespace {
-
-MyPlayer* player() { return engine::world().findScript<MyPlayer>(); }
 
 // The tape of one race of `track`, or nothing when the race kept none.
 std::optional<ReplayTape> raceTape(const char* track) {
@@ -22,21 +19,7 @@ std::optional<ReplayTape> raceTape(const char* track) {
     ReplaySession::reset();
     engine::testing::Harness h({.seed = 11});
     if (!h.loadScene(track)) return std::nullopt;
-    long frames = 0, lastShift = -1000;
-    while (player() && frames < 4000) {
-        MyPlayer* p = player();
-        if (p->autoCR && p->playerGUI == PlayerGUI::controls) {
-            const WholeCar& car = *p->autoCR;
-            const bool launch = car.getGear() == 0 && p->racestarted;
-            const bool change = car.getGear() >= 1 && car.getGear() < 7 && car.RPM >= 7800.0f && frames - lastShift > 15;
-            if (launch || change) {
-                lastShift = frames;
-                h.platform().pressKey(engine::Key::Up);
-            }
-        }
-        h.runFrames(1);
-        ++frames;
-    }
+    bench::driveRace(h);
     h.runUntilScene("TROPHEY", 1.0);
     if (!ReplaySession::lastFinished()) return std::nullopt;
     return *ReplaySession::lastFinished();
