@@ -53,7 +53,7 @@ Engine::~Engine() {
 bool Engine::keyDownSinceFixedStep(Key k) const { return (fixedKeys_ & keyBit(k)) != 0; }
 
 void Engine::runFrame(double realSeconds) {
-    const double cpu0 = threadCpuSeconds();
+    const double cpu0 = timeWork_ ? threadCpuSeconds() : 0.0;
     const double dt = std::clamp(realSeconds, 0.0, static_cast<double>(Time::kMaxFrameTime));
 
     events_.clear();
@@ -84,9 +84,9 @@ void Engine::runFrame(double realSeconds) {
     world_->endOfFrame();
 
     runGuiPasses();
-    const double render0 = threadCpuSeconds();
+    const double render0 = timeWork_ ? threadCpuSeconds() : 0.0;
     renderer_->renderFrame(*world_, Gui::lastRepaint(), platform_->screenWidth(), platform_->screenHeight());
-    const double render1 = threadCpuSeconds();
+    const double render1 = timeWork_ ? threadCpuSeconds() : 0.0;
     followMainCamera();
     Audio::update(static_cast<float>(dt));
     // Writes held back by another program's lock are tried again about once a second.
@@ -95,7 +95,7 @@ void Engine::runFrame(double realSeconds) {
         Prefs::flushHeld();
     }
     ++frames_;
-    workCpu_ = (threadCpuSeconds() - cpu0) - (render1 - render0);
+    if (timeWork_) workCpu_ = (threadCpuSeconds() - cpu0) - (render1 - render0);
     if (afterFrame) afterFrame(*this);
 }
 

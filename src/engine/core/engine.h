@@ -40,8 +40,10 @@ public:
     Renderer& renderer() { return *renderer_; }
     World& world() { return *world_; }
     long frames() const { return frames_; }
-    // CPU time of the last frame's own work: all of runFrame but the renderer and afterFrame.
+    // CPU time of the last frame's own work: all of runFrame but the renderer and afterFrame;
+    // 0 unless timed. Off by default: each reading of the thread's clock is a system call.
     double lastWorkCpuSeconds() const { return workCpu_; }
+    void timeFrameWork(bool on) { timeWork_ = on; }
     double fixedAccumulator() const { return accumulator_; }
 
     static Engine* current();
@@ -64,6 +66,7 @@ private:
     KeyMask fixedKeys_ = 0;
     KeyMask frameKeys_ = 0;
     double workCpu_ = 0.0;
+    bool timeWork_ = false;
     int framesSinceFlush_ = 0;
     bool inFixedStep_ = false;
     // Where the listener was last put; it is told only when the main camera moves.

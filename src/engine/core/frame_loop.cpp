@@ -9,6 +9,7 @@ namespace engine {
 void runFrameLoop(Engine& engine, const FrameLoopOptions& options, FrameReport* report) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    engine.timeFrameWork(report != nullptr);
     while (!engine.platform().quitRequested()) {
         if (options.beforeFrame) options.beforeFrame();
         const auto now = Clock::now();
