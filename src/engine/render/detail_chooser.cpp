@@ -8,7 +8,6 @@ DetailChooser::DetailChooser(int steps, int start, Options options)
     : steps_(std::max(1, steps)),
       step_(std::clamp(start, 0, std::max(1, steps) - 1)),
       o_(options),
-      p95Before_(static_cast<std::size_t>(steps_), 0.0),
       barred_(static_cast<std::size_t>(steps_), false),
       upWaitS_(static_cast<std::size_t>(steps_), options.upAfterS) {}
 
@@ -25,6 +24,18 @@ double DetailChooser::p95() const {
     const std::size_t k = std::min(s.size() - 1, static_cast<std::size_t>(0.95 * static_cast<double>(s.size())));
     std::nth_element(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(k), s.end());
     return s[k];
+}
+
+double DetailChooser::recentMedian(double ms) const {
+    std::vector<double> s;
+    double sum = 0;
+    for (std::size_t i = window_.size(); i > head_ && sum < ms; --i) {
+        s.push_back(window_[i - 1]);
+        sum += window_[i - 1];
+    }
+    if (s.empty()) return 0;
+    std::nth_element(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(s.size() / 2), s.end());
+    return s[s.size() / 2];
 }
 
 void DetailChooser::change(int to) {
@@ -47,9 +58,9 @@ int DetailChooser::frame(double ms, bool open) {
     const double p = p95();
     const std::size_t at = static_cast<std::size_t>(step_);
     // A step down that did not pay is taken back and barred.
-    if (step_ > 0 && p95Before_[at] > 0 && windowMs_ >= o_.windowS * 1000.0 * 0.9) {
-        const bool paid = p <= p95Before_[at] * (1.0 - o_.gainNeeded);
-        p95Before_[at] = 0;
+    if (medianBefore_ > 0) {
+        const bool paid = recentMedian(o_.settleS * 1000.0) <= medianBefore_ * (1.0 - o_.gainNeeded);
+        medianBefore_ = 0;
         if (!paid) {
             barred_[at] = true;
             change(step_ - 1);
@@ -62,7 +73,7 @@ int DetailChooser::frame(double ms, bool open) {
         int next = step_ + 1;
         while (next < steps_ && barred_[static_cast<std::size_t>(next)]) ++next;
         if (next < steps_) {
-            p95Before_[static_cast<std::size_t>(next)] = p;
+            medianBefore_ = recentMedian(o_.settleS * 1000.0);
             change(next);
         }
         return step_;

@@ -4,9 +4,9 @@
 // it (the showroom, a race's countdown), never during a run: down at once when the frames
 // miss the budget for a sustained stretch, up only after 3 s well under it (a level that
 // failed again after a step up waits twice as long the next time). Steps are ordered from
-// the fullest look (0) to the cheapest; a step down that does not make the frames faster by
-// its measure is taken back and not tried again (a resolution scale that costs more than the
-// pixels it saves).
+// the fullest look (0) to the cheapest; a step down that does not make the frames faster
+// (their median over its first half second against the half second before it) is taken back
+// and not tried again (a resolution scale that costs more than the pixels it saves).
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -19,12 +19,12 @@ class DetailChooser {
 public:
     struct Options {
         double budgetMs = 1000.0 / 60.0;
-        double missFactor = 1.2;   // p95 over budget x this: the frames miss
+        double missFactor = 1.0;   // p95 over budget x this: the frames miss
         double wellUnder = 0.6;    // p95 under budget x this: room to spare
         double windowS = 2.0;      // the rolling window
         double settleS = 0.5;      // frames needed in the window before it is trusted
         double upAfterS = 3.0;     // time well under budget before a step up
-        double gainNeeded = 0.05;  // a step down must cut the p95 by this share to stay
+        double gainNeeded = 0.05;  // a step down must cut the median frame by this share to stay
     };
     DetailChooser(int steps, int start, Options options);
     DetailChooser(int steps, int start) : DetailChooser(steps, start, Options{}) {}
@@ -40,6 +40,8 @@ public:
 
 private:
     void change(int to);
+    // The median of the frames of the last `ms` of the window.
+    double recentMedian(double ms) const;
     int steps_, step_;
     Options o_;
     std::vector<double> window_;  // frame times, oldest first
@@ -47,7 +49,9 @@ private:
     double windowMs_ = 0;
     double underMs_ = 0;          // time the window has been well under budget
     bool wasOpen_ = false;
-    std::vector<double> p95Before_;  // per step: the p95 measured just before stepping down to it
+    // A step down is judged on its first settleS of frames against the settleS just before it,
+    // so that a scene growing heavier meanwhile (the countdown's smoke) does not count against it.
+    double medianBefore_ = 0;        // of the frames just before the step down being judged
     std::vector<bool> barred_;       // steps that did not pay
     std::vector<double> upWaitS_;    // per step: how long to wait before stepping up from it
 };

@@ -62,8 +62,10 @@ TEST(DetailChooser, SettlesWithinTwoSecondsOnTheLevelTheMachineKeepsUpWith) {
         {25.0, 12.0, 10.0, 1, DetailLevel::Low, 1.0f, 2.0},
         {40.0, 28.0, 18.0, 0, DetailLevel::Low, 0.7f, 2.0},   // low misses too: the scaled view pays
         {40.0, 28.0, 17.0, 2, DetailLevel::Low, 0.7f, 2.0},   // remembered
-        // The stretch costs more than the pixels save: tried, taken back once its window is full.
-        {40.0, 28.0, 29.0, 0, DetailLevel::Low, 1.0f, 3.5},
+        {30.0, 18.0, 13.0, 0, DetailLevel::Low, 0.7f, 2.0},   // low just over the budget is a miss
+        {30.0, 16.0, 13.0, 0, DetailLevel::Low, 1.0f, 2.0},   // and just under it is not
+        // The stretch costs more than the pixels save: tried, taken back after its first half second.
+        {40.0, 28.0, 29.0, 0, DetailLevel::Low, 1.0f, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.highMs << "/" << c.lowMs << "/" << c.scaledMs << " from " << c.start);
