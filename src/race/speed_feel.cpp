@@ -84,27 +84,33 @@ void SpeedFeel::update(float speedKMH, engine::Vec3 carPosition, float dt) {
 
 void SpeedFeel::rebuildMesh(float length, float strength) {
     engine::Mesh& m = *mesh_;
-    m.vertices.clear();
-    m.uv.clear();
-    m.normals.clear();
-    m.colors.clear();
-    std::vector<std::uint32_t> tris;
-    tris.reserve(kStreaks * 12);
+    constexpr std::size_t kVertices = kStreaks * 8;
+    // Only the positions move from frame to frame; the rest is laid down once.
+    if (m.vertices.size() != kVertices) {
+        m.vertices.assign(kVertices, engine::Vec3(0.0f));
+        m.normals.assign(kVertices, {0, 1, 0});
+        m.uv.assign(kVertices, {0, 0});
+        m.colors.clear();
+        std::vector<std::uint32_t> tris;
+        tris.reserve(kStreaks * 12);
+        for (std::uint32_t base = 0; base < kVertices; base += 4) {
+            m.colors.insert(m.colors.end(), {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, 1, 0}});
+            tris.insert(tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        m.setTriangles(std::move(tris));
+    }
+    engine::Vec3* v = m.vertices.data();
     for (const engine::Vec3& h : heads_) {
         // Two crossed ribbons, bright at the head and fading to nothing at the tail.
         const engine::Vec3 tail = h - engine::Vec3(0, 0, length);
         const engine::Vec3 offsets[2] = {{kHalfWidth, 0, 0}, {0, kHalfWidth, 0}};
         for (const engine::Vec3& o : offsets) {
-            const auto base = static_cast<std::uint32_t>(m.vertices.size());
-            for (const engine::Vec3& p : {h - o, h + o, tail + o, tail - o}) {
-                m.vertices.push_back(p);
-                m.normals.push_back({0, 1, 0});
-                m.uv.push_back({0, 0});
-            }
-            m.colors.insert(m.colors.end(), {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, 1, 0}});
-            tris.insert(tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            *v++ = h - o;
+            *v++ = h + o;
+            *v++ = tail + o;
+            *v++ = tail - o;
         }
     }
-    m.setTriangles(std::move(tris));  // a new version: the renderer uploads it again
+    ++m.version;  // the renderer uploads it again
     material_->color.a = 0.2f + 0.6f * strength;
 }

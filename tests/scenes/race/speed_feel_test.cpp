@@ -2,6 +2,7 @@
 // 150 km/h, both held off by the LESS MOTION switch.
 #include <gtest/gtest.h>
 
+#include "engine/resources/mesh.h"
 #include "engine/scene/components.h"
 #include "progress/view_settings.h"
 #include "race/speed_feel.h"
@@ -48,9 +49,26 @@ TEST(SpeedFeel, InARaceTheViewAndStreaksFollowTheSwitch) {
         bool sawStreaks = false;
         while (r.car().speedKMH < 140.0f && r.t() < 30.0) r.driveFrame();
         EXPECT_FALSE(streaks->activeSelf()) << "no streaks below 150 km/h";
+        const std::shared_ptr<engine::Mesh> mesh = streaks->getComponent<engine::MeshRenderer>()->mesh;
+        unsigned lastVersion = mesh->version;
         while (r.car().speedKMH < 190.0f && r.t() < 40.0) {
             r.driveFrame();
-            sawStreaks |= streaks->activeSelf();
+            if (!streaks->activeSelf()) continue;
+            sawStreaks = true;
+            // Drawn anew each frame: two crossed ribbons a streak, as long as 0.15 s of road.
+            EXPECT_NE(mesh->version, lastVersion);
+            lastVersion = mesh->version;
+            ASSERT_EQ(mesh->vertices.size(), SpeedFeel::kStreaks * 8u);
+            ASSERT_EQ(mesh->triangles().size(), SpeedFeel::kStreaks * 12u);
+            const float length = r.car().speedKMH / 3.6f * 0.15f;
+            const float carZ = r.carZ();
+            for (std::size_t q = 0; q < mesh->vertices.size(); q += 4) {
+                const engine::Vec3* v = &mesh->vertices[q];
+                EXPECT_NEAR(v[0].z - v[3].z, length, 1e-3f);
+                EXPECT_NEAR(v[1].z - v[2].z, length, 1e-3f);
+                EXPECT_GT(v[0].z, carZ - 6.5f);
+                EXPECT_GT(std::abs(v[0].x), 3.5f);
+            }
         }
         ASSERT_GE(r.car().speedKMH, 190.0f);
         r.h.runFrames(40);  // the view eases towards its width
