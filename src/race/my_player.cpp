@@ -295,9 +295,12 @@ void MyPlayer::Pause(bool on) {
             stopSequence("Stoplight");
             startedcoorutine = false;
         }
-    } else if (!startedcoorutine && !racestarted) {
-        // Paused during the countdown: it starts again from the beginning.
+    } else if (!startedcoorutine && !racestarted && !referee_.falseStarted()) {
+        // Paused during the countdown: it starts again from the beginning. After a false
+        // start it waits for RESTART, which puts both cars back on the line first.
         startStoplight();
+    } else if (!startedcoorutine && !racestarted) {
+        startTextureEnabled = false;  // the stopped countdown never reaches the end that hides its picture
     }
     if (autoCR) autoCR->PauseGame(on);
     showMirror(!on);

@@ -91,6 +91,8 @@ public:
     void ShiftDownPressed();
     // The pad's Start: the pause button when it is drawn, else the resume button.
     void PadPause();
+    // What the overlay shows when a pause or the quit dialog ends.
+    PlayerGUI afterPause() const;
 
     // --- replays ---
     // A live race notes every event that changes a car between two fixed steps; a replay

@@ -81,10 +81,16 @@ void MyPlayer::GUIPause() {
     } else if (playerGUI != PlayerGUI::quit) {  // the quit dialog has the screen to itself
         if (engine::Gui::button(layout_.resumeButton, "", style(kResumeStyle))) {
             Pause(false);
-            // A replay goes on showing what it showed; a race returns to its controls.
-            playerGUI = replaying() ? beforeViewerPause_ : PlayerGUI::controls;
+            playerGUI = afterPause();
         }
     }
+}
+
+PlayerGUI MyPlayer::afterPause() const {
+    // A replay goes on showing what it showed. A race returns to its controls, or to the
+    // false-start message while that false start stands: only RESTART goes on from there.
+    if (replaying()) return beforeViewerPause_;
+    return referee_.falseStarted() ? PlayerGUI::startedEarlier : PlayerGUI::controls;
 }
 
 void MyPlayer::GUIQuit() {
@@ -99,8 +105,8 @@ void MyPlayer::GUIQuit() {
         LoadLevelExit();
     }
     if (engine::Gui::button(layout_.noButton, "NO", buttons)) {
-        playerGUI = PlayerGUI::controls;
         Pause(false);
+        playerGUI = afterPause();
     }
 }
 
@@ -164,7 +170,7 @@ void MyPlayer::PadPause() {
     if (playerGUI == PlayerGUI::none || playerGUI == PlayerGUI::quit) return;
     if (!pause) beforeViewerPause_ = playerGUI;
     Pause(!pause);
-    playerGUI = pause ? PlayerGUI::pause : replaying() ? beforeViewerPause_ : PlayerGUI::controls;
+    playerGUI = pause ? PlayerGUI::pause : afterPause();
 }
 
 std::string MyPlayer::ratingText() const {

@@ -2,6 +2,7 @@
 // what holds just before each moment of the countdown and what holds at it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "car/menu_music.h"
@@ -266,18 +267,78 @@ TEST(RaceCountdown, AfterARestartPausingNoLongerRestartsTheCountdown) {
     EXPECT_GT(r.carZ(), 1.0f);
 }
 
-TEST(RaceCountdown, AfterAFalseStartThePauseButtonStillWorksAndBringsControlsBack) {
-    Race r;
-    ASSERT_TRUE(r.loaded);
-    r.shiftUpAt(4.7);
-    r.runTo(5.5);
-    ASSERT_EQ(r.player()->playerGUI, PlayerGUI::startedEarlier);
-    ASSERT_TRUE(r.drawnAt(r.player()->layout().pauseButton, engine::GuiRecord::Kind::Button));
-    r.tap(r.player()->layout().pauseButton);
-    EXPECT_EQ(r.player()->playerGUI, PlayerGUI::pause);
-    r.tap(r.player()->layout().resumeButton);
-    EXPECT_EQ(r.player()->playerGUI, PlayerGUI::controls);
-    EXPECT_TRUE(r.drawnAt(r.player()->layout().shiftUpButton, engine::GuiRecord::Kind::Button));
+// A pause or the quit dialog while a false start stands ends where it began: at the message
+// and RESTART, with both cars held (the countdown waits for RESTART); the restart then runs a
+// race both cars drive to its end.
+TEST(RaceCountdown, AfterAFalseStartAPauseOrTheQuitDialogLeadsBackToRestart) {
+    using engine::Key;
+    const struct {
+        const char* way;
+        std::function<void(Race&)> leave;  // from the false-start message into a pause and out again
+    } ways[] = {
+        {"pause and resume buttons",
+         [](Race& r) {
+             r.tap(r.player()->layout().pauseButton);
+             EXPECT_EQ(r.player()->playerGUI, PlayerGUI::pause);
+             r.runTo(r.t() + 0.5);
+             r.tap(r.player()->layout().resumeButton);
+         }},
+        {"the pad's Start twice",
+         [](Race& r) {
+             r.key(Key::PadStart);
+             r.h.runFrames(1);
+             EXPECT_EQ(r.player()->playerGUI, PlayerGUI::pause);
+             r.runTo(r.t() + 0.5);
+             r.key(Key::PadStart);
+             r.h.runFrames(1);
+         }},
+        {"the back key, then NO",
+         [](Race& r) {
+             r.key(Key::Back);
+             r.h.runFrames(1);
+             EXPECT_EQ(r.player()->playerGUI, PlayerGUI::quit);
+             r.runTo(r.t() + 0.5);
+             r.tap(r.player()->layout().noButton);
+         }},
+    };
+    // The message after GO, and the last 0.2 s of the countdown (the check has been made, GO not yet).
+    for (double at : {5.5, 4.86}) {
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(w.way) + " at " + std::to_string(at) + " s");
+            Race r;
+            ASSERT_TRUE(r.loaded);
+            r.shiftUpAt(4.7);
+            r.runTo(at);
+            ASSERT_EQ(r.player()->playerGUI, PlayerGUI::startedEarlier);
+            w.leave(r);
+            EXPECT_FALSE(r.player()->pause);
+            EXPECT_EQ(r.player()->playerGUI, PlayerGUI::startedEarlier);
+            // Held: a countdown run again would release the brakes at READY with the car in gear.
+            r.runTo(r.t() + 4.0);
+            ASSERT_EQ(r.player()->playerGUI, PlayerGUI::startedEarlier);
+            EXPECT_NEAR(r.carZ(), 0.0f, 0.5f);
+            EXPECT_NEAR(r.oponentZ(), 0.0f, 0.5f);
+            ASSERT_TRUE(r.drawnAt(r.player()->layout().restartButton, engine::GuiRecord::Kind::Button));
+
+            r.tap(r.player()->layout().restartButton);
+            const double restart = r.t();
+            // The new countdown shows no picture before its READY, none left from the one stopped.
+            r.runTo(restart + 2.0);
+            ASSERT_EQ(r.player()->playerGUI, PlayerGUI::controls);
+            EXPECT_FALSE(r.drawnAt(r.player()->layout().countdown, engine::GuiRecord::Kind::Texture));
+            r.shiftUpAt(restart + 5.06);  // just after the new GO
+            float oponentFarthest = 0.0f;
+            while (r.player() && r.t() < restart + 40.0) {
+                oponentFarthest = std::max(oponentFarthest, r.oponentZ());
+                r.driveFrame();
+            }
+            ASSERT_FALSE(r.player()) << "the race after the restart never ended";
+            EXPECT_GT(oponentFarthest, 390.0f) << "the opponent was left on its brakes";
+            EXPECT_EQ(r.winner(), "PLAYER");
+            r.h.runUntilScene("TROPHEY", 2.0);
+            EXPECT_EQ(r.h.world().activeSceneName(), "TROPHEY");
+        }
+    }
 }
 
 }  // namespace

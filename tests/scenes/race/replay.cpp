@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -12,11 +13,11 @@ namespace racetest {
 
 namespace {
 
-const char* kInputWords[] = {"up", "down", "pause", "resume", "restart"};
+const char* kInputWords[] = {"up", "down", "pause", "resume", "restart", "quit", "no"};
 const char* kRatingWords[] = {"none", "bad", "good", "perfect"};
 
 std::optional<InputKind> inputKind(const std::string& w) {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < static_cast<int>(std::size(kInputWords)); ++i)
         if (w == kInputWords[i]) return static_cast<InputKind>(i);
     return std::nullopt;
 }
@@ -187,6 +188,14 @@ ReplayOutcome runReplay(const Replay& replay, const std::function<void(Race&)>& 
             case InputKind::Restart:
                 runTo(in.time - 2 * step);
                 tap(l.restartButton.center());
+                break;
+            case InputKind::Quit:
+                runTo(in.time - step);
+                pressKey(engine::Key::Back);
+                break;
+            case InputKind::No:
+                runTo(in.time - 2 * step);
+                tap(l.noButton.center());
                 break;
         }
     }

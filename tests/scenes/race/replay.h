@@ -6,7 +6,7 @@
 //
 // File format, one item per line ('#' starts a comment):
 //   scene CITY | seed 11 | car 0 | races_won 0
-//   input 5.00 up|down|pause|resume|restart
+//   input 5.00 up|down|pause|resume|restart|quit|no   (quit: the back key; no: the quit dialog's NO)
 //   expect winner PLAYER|OPONENT|NOONE
 //   expect player_finish 12.34      (seconds from scene start, or "none")
 //   expect oponent_finish 13.10
@@ -19,7 +19,7 @@
 
 namespace racetest {
 
-enum class InputKind { ShiftUp, ShiftDown, Pause, Resume, Restart };
+enum class InputKind { ShiftUp, ShiftDown, Pause, Resume, Restart, Quit, No };
 
 struct ReplayInput {
     double time = 0.0;

@@ -86,11 +86,14 @@ inline Seen driveLive(const Replay& replay, double frame, RaceSetup setup = {},
         switch (in.kind) {
             case InputKind::ShiftUp: race.h.platform().pressKey(engine::Key::Up); break;
             case InputKind::ShiftDown: race.h.platform().pressKey(engine::Key::Down); break;
+            case InputKind::Quit: race.h.platform().pressKey(engine::Key::Back); break;
             case InputKind::Pause:
             case InputKind::Resume:
-            case InputKind::Restart: {
+            case InputKind::Restart:
+            case InputKind::No: {
                 const engine::Rect r = in.kind == InputKind::Pause    ? l.pauseButton
                                        : in.kind == InputKind::Resume ? l.resumeButton
+                                       : in.kind == InputKind::No     ? l.noButton
                                                                       : l.restartButton;
                 race.h.platform().touchDown(r.center());
                 w.frame(frame);

@@ -1,5 +1,6 @@
 // A race with a false start and its restart, replayed: the replay plays the restart and the
-// rest of the race to the line and leaves, as the race did, whenever the restart came.
+// rest of the race to the line and leaves, as the race did, whenever the restart came and
+// whatever pause or quit dialog came between the false start and the restart.
 #include <gtest/gtest.h>
 
 #include "race/replay_session.h"
@@ -57,6 +58,10 @@ TEST(ReplayRestart, AFalseStartAndItsRestartReplayToTheLine) {
         {"in gear at READY", {{3.2, InputKind::ShiftUp}, {6.5, InputKind::Restart}, {11.6, InputKind::ShiftUp}, {13.0, InputKind::ShiftUp}}},
         {"two false starts", {{4.6, InputKind::ShiftUp}, {6.5, InputKind::Restart}, {11.0, InputKind::ShiftUp}, {12.5, InputKind::Restart}, {17.6, InputKind::ShiftUp}, {19.0, InputKind::ShiftUp}}},
         {"restart right after the check", {{4.6, InputKind::ShiftUp}, {4.9, InputKind::Restart}, {9.95, InputKind::ShiftUp}, {11.5, InputKind::ShiftUp}}},
+        {"pause and resume during the message", {{4.6, InputKind::ShiftUp}, {5.5, InputKind::Pause}, {6.0, InputKind::Resume}, {7.0, InputKind::Restart}, {12.1, InputKind::ShiftUp}, {13.5, InputKind::ShiftUp}, {15.5, InputKind::ShiftUp}}},
+        {"the quit dialog's NO during the message", {{4.6, InputKind::ShiftUp}, {5.5, InputKind::Quit}, {6.0, InputKind::No}, {7.0, InputKind::Restart}, {12.1, InputKind::ShiftUp}, {13.5, InputKind::ShiftUp}, {15.5, InputKind::ShiftUp}}},
+        {"pause before GO after the check", {{4.6, InputKind::ShiftUp}, {4.9, InputKind::Pause}, {5.5, InputKind::Resume}, {6.5, InputKind::Restart}, {11.6, InputKind::ShiftUp}, {13.0, InputKind::ShiftUp}, {15.0, InputKind::ShiftUp}}},
+        {"the quit dialog before GO after the check", {{4.6, InputKind::ShiftUp}, {4.9, InputKind::Quit}, {5.5, InputKind::No}, {6.5, InputKind::Restart}, {11.6, InputKind::ShiftUp}, {13.0, InputKind::ShiftUp}, {15.0, InputKind::ShiftUp}}},
         {"pause in the new countdown", {{4.6, InputKind::ShiftUp}, {6.5, InputKind::Restart}, {8.0, InputKind::Pause}, {9.0, InputKind::Resume}, {16.7, InputKind::ShiftUp}, {18.0, InputKind::ShiftUp}}},
     };
     for (const auto& c : cases) {
