@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
 #include "progress/sql_table.h"
@@ -53,27 +55,46 @@ bool ReplayStore::add(std::int64_t when, int car, const std::string& track, int 
     return w != TableSet::Written::NotWritten;
 }
 
-std::vector<ReplayStore::Best> ReplayStore::best(int car, const std::string& track, int limit) {
-    std::vector<Best> out;
+namespace {
+// The rows `where` picks of one car and track (?1, ?2; ?3 the limit, ?5 a time), as `take`
+// wants them. The tape's size is known before it is read: one no decoder would take is
+// never loaded.
+void readTapes(int car, const std::string& track, int limit, std::int64_t at, const std::string& where,
+               const std::function<void(int lineMs, std::vector<std::uint8_t>)>& take) {
     kReplays.read([&](sqlite3* db) {
-        // The tape's size is known before it is read: one no decoder would take is never loaded.
         sql::Statement st(db,
                           "SELECT line_ms, length(tape), CASE WHEN length(tape) <= ?4 THEN tape END FROM replays"
-                          " WHERE car = ?1 AND track = ?2 ORDER BY line_ms, id LIMIT ?3");
+                          " WHERE car = ?1 AND track = ?2 " + where + " LIMIT ?3");
         st.bind(1, static_cast<std::int64_t>(car));
         st.bind(2, track);
         st.bind(3, static_cast<std::int64_t>(limit));
-        st.bind(4, static_cast<std::int64_t>(kMaxTapeBytes));
+        st.bind(4, static_cast<std::int64_t>(ReplayStore::kMaxTapeBytes));
+        st.bind(5, at);
         while (st.row()) {
-            if (st.integer(1) > static_cast<std::int64_t>(kMaxTapeBytes)) {
+            if (st.integer(1) > static_cast<std::int64_t>(ReplayStore::kMaxTapeBytes)) {
                 engine::Log::warning("Replays: a kept race of " + std::to_string(st.integer(1)) +
                                      " bytes is longer than any race's tape; not read");
                 continue;
             }
-            out.push_back({static_cast<int>(st.integer(0)), st.blob(2)});
+            take(static_cast<int>(st.integer(0)), st.blob(2));
         }
         return st.ok();
     });
+}
+}  // namespace
+
+std::vector<ReplayStore::Best> ReplayStore::best(int car, const std::string& track, int limit) {
+    std::vector<Best> out;
+    readTapes(car, track, limit, 0, "ORDER BY line_ms, id",
+              [&](int lineMs, std::vector<std::uint8_t> tape) { out.push_back({lineMs, std::move(tape)}); });
+    return out;
+}
+
+std::vector<std::vector<std::uint8_t>> ReplayStore::startedBefore(int car, const std::string& track, std::int64_t at,
+                                                                  int limit) {
+    std::vector<std::vector<std::uint8_t>> out;
+    readTapes(car, track, limit, at, "AND started <= ?5 ORDER BY started DESC, id DESC",
+              [&](int, std::vector<std::uint8_t> tape) { out.push_back(std::move(tape)); });
     return out;
 }
 

@@ -35,6 +35,10 @@ public:
     // (the caller takes the first one that still decodes).
     static std::vector<Best> best(int car, const std::string& track, int limit = 3);
     static int count();
+    // The kept tapes of this car and track whose races started at or before `at`, the latest
+    // first: the race that finished at `at` is the first when its replay was kept.
+    static std::vector<std::vector<std::uint8_t>> startedBefore(int car, const std::string& track, std::int64_t at,
+                                                                int limit = 2);
 
     // Makes the store know the tables as the game's own (done when this file is linked; a
     // program that opens stores without the game's code calls it).

@@ -94,3 +94,20 @@ std::vector<ShiftCost> shiftCosts(const ReplayTape& tape) {
     }
     return out;
 }
+
+std::optional<std::vector<double>> shiftCostsOf(const RunRecord& run, const ReplayTape& tape) {
+    if (tape.player.carID != run.car || tape.track != run.track) return std::nullopt;
+    const RaceResult r = rerace(tape);
+    if (!r.ok()) return std::nullopt;
+    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    const CarFigures f = r.playerFigures();
+    const std::vector<RunShift> shifts = r.shifts();
+    if (!same(f.reaction, run.player.reaction) || !same(f.et[CarFigures::kFinish], run.player.et[CarFigures::kFinish]) ||
+        shifts.size() != run.shifts.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < shifts.size(); ++i)
+        if (shifts[i].from != run.shifts[i].from || shifts[i].to != run.shifts[i].to) return std::nullopt;
+    std::vector<double> out;
+    for (const ShiftCost& c : shiftCosts(tape)) out.push_back(c.seconds);
+    return out;
+}

@@ -7,7 +7,10 @@
 // upshift, R/T + ET for the launch (positive: the press lost that much). Pure: any thread.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "progress/run_record.h"
 
 #include "race/replay_tape.h"
 
@@ -23,3 +26,6 @@ std::vector<ShiftCost> shiftCosts(const ReplayTape& tape);
 // order), everything from the player's finish on (seen past the line, the brakes, the exit)
 // later by a margin so a slower variant still reaches the line.
 ReplayTape withShiftMoved(const ReplayTape& tape, int index, std::uint32_t step);
+// The seconds of shiftCosts(tape) when `tape` races to `run` as stored (the player's R/T, ET
+// and gears of each upshift), else nothing: another race's tape never gives a run its costs.
+std::optional<std::vector<double>> shiftCostsOf(const RunRecord& run, const ReplayTape& tape);

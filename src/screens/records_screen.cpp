@@ -8,6 +8,7 @@
 #include "progress/database_static.h"
 #include "progress/run_store.h"
 #include "progress/slip_format.h"
+#include "race/shift_costs_kept.h"
 #include "gui/my_gui.h"
 #include "online/online_service.h"
 #include "screens/online_records.h"
@@ -22,6 +23,8 @@ namespace {
 // Share of the table's width per column.
 constexpr float kWidths[RecordsScreen::kColumns] = {0.17f, 0.11f, 0.12f, 0.13f, 0.11f, 0.14f, 0.11f, 0.11f};
 constexpr float kRowPerWidth = 0.045f;  // row height as a share of the screen width
+// The last race's upshifts: gears, rpm, rating, distance from the band, cost.
+constexpr float kShiftWidths[screens::SlipPanel::kShiftColumns] = {0.16f, 0.16f, 0.22f, 0.22f, 0.24f};
 }  // namespace
 
 void RecordsScreen::start() {
@@ -42,13 +45,30 @@ void RecordsScreen::start() {
                          std::to_string(b.wins)});
         if (auto world = screens::OnlineRecordsRow(b.car, b.track)) rows_.push_back(*world);
     }
+    if (std::optional<RunRecord> last = RunStore::lastRun(); last && !last->shifts.empty()) {
+        lastTitle_ = std::string(T::get(T::LastRace)) + "  " + CarInfoTekst::carName(last->car) + "  " +
+                     GuideTekst::trackName(last->track);
+        for (const RunShift& s : last->shifts) lastShifts_.push_back(screens::SlipPanel::shiftRow(s));
+        last_ = std::move(last);
+        TakeCosts();
+    }
     title_ = T::get(T::Records);
     empty_ = T::get(T::NoRaces);
     back_ = GUITekst::back();
     rivals_ = OnlineTexts::get(OnlineTexts::Rivals);
 }
 
+void RecordsScreen::TakeCosts() {
+    if (!last_) return;
+    const std::optional<std::vector<double>> costs = shiftCostsKept::forRun(*last_);
+    if (!costs) return;
+    for (std::size_t k = 0; k < lastShifts_.size() && k < costs->size(); ++k)
+        lastShifts_[k][4] = screens::SlipPanel::costText((*costs)[k]);
+    last_.reset();
+}
+
 void RecordsScreen::update() {
+    TakeCosts();
     if (engine::Input::backKeyDown()) Back();
 }
 
@@ -77,19 +97,27 @@ void RecordsScreen::onGUI() {
     screens::WheelScroll(scroll_, 0.08f * H);
     const float top = 0.1f * W, viewH = H - 0.09f * W - top - 0.01f * W;
     const float left = 0.03f * W, width = 0.94f * W;
-    const float contentH = std::max(viewH, rowH * static_cast<float>(rows_.size() + 1));
-    engine::Gui::setSkin(skin_);
-    scroll_ = engine::Gui::beginScrollView({0.0f, top, W, viewH}, scroll_, {0.0f, 0.0f, 0.9f * W, contentH});
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
+    // The last race's title and upshifts, a gap, then the bests (or the line saying there are none).
+    const float tableTop = lastShifts_.empty() ? 0.0f : rowH * (static_cast<float>(lastShifts_.size()) + 1.5f);
+    const float contentH = std::max(viewH, tableTop + rowH * static_cast<float>(std::max<std::size_t>(rows_.size(), 2) + 1));
+    auto row = [&](float y, const std::string* cells, const float* widths, int count, engine::Style& style) {
         float x = left;
-        for (int c = 0; c < kColumns; ++c) {
-            const float w = kWidths[c] * width;
-            engine::Gui::label({x, static_cast<float>(r) * rowH, w, rowH}, rows_[r][static_cast<std::size_t>(c)],
-                               r == 0 ? heading_ : cell_);
+        for (int c = 0; c < count; ++c) {
+            const float w = widths[c] * width;
+            engine::Gui::label({x, y, w, rowH}, cells[c], style);
             x += w;
         }
+    };
+    engine::Gui::setSkin(skin_);
+    scroll_ = engine::Gui::beginScrollView({0.0f, top, W, viewH}, scroll_, {0.0f, 0.0f, 0.9f * W, contentH});
+    if (!lastShifts_.empty()) {
+        engine::Gui::label({left, 0.0f, width, rowH}, lastTitle_, heading_);
+        for (std::size_t r = 0; r < lastShifts_.size(); ++r)
+            row(rowH * static_cast<float>(r + 1), lastShifts_[r].data(), kShiftWidths, screens::SlipPanel::kShiftColumns, cell_);
     }
-    if (rows_.size() == 1) engine::Gui::label({left, rowH, width, rowH}, empty_, cell_);
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        row(tableTop + static_cast<float>(r) * rowH, rows_[r].data(), kWidths, kColumns, r == 0 ? heading_ : cell_);
+    if (rows_.size() == 1) engine::Gui::label({left, tableTop + rowH, width, rowH}, empty_, cell_);
     engine::Gui::endScrollView();
 
     engine::Style& back = skin_->custom(4);

@@ -1,15 +1,19 @@
 #pragma once
 // The records, scene "RECORDS", opened from the settings menu: per car and track the
 // player's best ET, best R/T + ET, best 60 ft and best trap speed over the stored runs, with
-// the races and wins. The table scrolls like the settings menu (a finger's drag); BACK and
+// the races and wins; under them the last race's upshifts with what each cost, the figures
+// its result screen showed (race/shift_costs_kept.h). The table scrolls like the settings menu (a finger's drag); BACK and
 // the back key return to the settings. The texts are made when the scene starts.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/gui/gui.h"
 #include "engine/scene/script.h"
+#include "progress/run_record.h"
+#include "screens/slip_panel.h"
 
 namespace engine {
 class Texture;
@@ -25,13 +29,19 @@ public:
     void onGUI() override;
 
     void Back();
+    void TakeCosts();  // the last race's costs, once they are in
     const std::vector<Row>& rows() const { return rows_; }  // the heading first
+    // The last race's upshifts, each with its cost once it is in (none: no finished race).
+    const std::vector<screens::SlipPanel::ShiftRow>& lastShifts() const { return lastShifts_; }
 
 private:
     std::shared_ptr<engine::Texture> background_;
     std::shared_ptr<engine::Skin> skin_;
     engine::Vec2 scroll_{0.0f};
     std::vector<Row> rows_;
+    std::optional<RunRecord> last_;  // the last race, while its costs are not yet in
+    std::string lastTitle_;
+    std::vector<screens::SlipPanel::ShiftRow> lastShifts_;
     std::string title_, empty_, back_, rivals_;
     engine::Style cell_, heading_;
 };

@@ -116,14 +116,7 @@ void SlipPanel::set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh
 
     shiftsHeading_ = T::get(T::Shifts);
     shifts_.clear();
-    for (const RunShift& s : run.shifts) {
-        char gears[16], rpm[16];
-        // Neutral reads "N", as on the race's read-out.
-        if (s.from == 0) std::snprintf(gears, sizeof gears, "N\u2192%d", s.to);
-        else std::snprintf(gears, sizeof gears, "%d\u2192%d", s.from, s.to);
-        std::snprintf(rpm, sizeof rpm, "%d", static_cast<int>(s.rpm));
-        shifts_.push_back({gears, rpm, slipFormat::rating(s.rating), slipFormat::rpmGap(s.rpm), ""});
-    }
+    for (const RunShift& s : run.shifts) shifts_.push_back(shiftRow(s));
     if (shifts_.empty()) shifts_.push_back({"\u2014", "", "", "", ""});
     legend_ = anyNewBest() ? std::string(kStar) + " " + T::get(T::NewBest) : std::string();
 
@@ -139,6 +132,15 @@ void SlipPanel::set(const RunRecord& run, const RunBests& earlier, bool gaugeKmh
     shiftWidths_ = kShiftWidthsPlain;
     shiftEms_ = std::max(emsPerWidth(shifts_, shiftWidths_, kShiftColumns), emsPerWidth(single, kFull, 1));
     shown_ = true;
+}
+
+SlipPanel::ShiftRow SlipPanel::shiftRow(const RunShift& s) {
+    char gears[16], rpm[16];
+    // Neutral reads "N", as on the race's read-out.
+    if (s.from == 0) std::snprintf(gears, sizeof gears, "N\u2192%d", s.to);
+    else std::snprintf(gears, sizeof gears, "%d\u2192%d", s.from, s.to);
+    std::snprintf(rpm, sizeof rpm, "%d", static_cast<int>(s.rpm));
+    return {gears, rpm, slipFormat::rating(s.rating), slipFormat::rpmGap(s.rpm), ""};
 }
 
 std::string SlipPanel::costText(double seconds) {

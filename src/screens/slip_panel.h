@@ -40,6 +40,10 @@ public:
     // "—" where none could be worked out.
     void setCosts(const std::vector<double>& seconds);
     static std::string costText(double seconds);
+    // One upshift's texts: gears, rpm, rating, distance from the band, and no cost yet.
+    using ShiftRow = std::array<std::string, kShiftColumns>;
+    static ShiftRow shiftRow(const RunShift& s);
+    const std::vector<ShiftRow>& shiftTexts() const { return shifts_; }
     // The layout for this slip's texts: the rows of its shifts and a font small enough for
     // the widest text of every column.
     Layout layout(float W, float H) const;
@@ -56,7 +60,6 @@ public:
 
 private:
     using FigureRow = std::array<std::string, kFigureColumns>;
-    using ShiftRow = std::array<std::string, kShiftColumns>;
     void drawRow(const engine::Rect& panel, const Layout& l, int row, const float* widths, const std::string* cells,
                  int count, bool highlight);
 

@@ -11,7 +11,7 @@
 #include "progress/race_reward.h"
 #include "progress/run_store.h"
 #include "race/replay_session.h"
-#include "race/shift_costs.h"
+#include "race/shift_costs_kept.h"
 #include "race/rival_session.h"
 #include "texts/gui_tekst.h"
 #include "texts/online_texts.h"
@@ -80,14 +80,9 @@ void win_scr::LoadSlip(int carID) {
     if (!run || run->car != carID) return;
     slip.set(*run, RunStore::bests(run->car, run->track, run->id), DatabaseStatic::GetGaugeKMH(), skin->custom(4),
              skin->custom(8));
-    // The race's tape raced again with each press moved, on a thread of its own: the slip
-    // shows the costs when they are in.
-    if (const ReplayTape* tape = ReplaySession::lastFinished(); tape && tape->player.carID == carID)
-        costs_ = std::async(std::launch::async, [t = *tape] {
-            std::vector<double> out;
-            for (const ShiftCost& c : shiftCosts(t)) out.push_back(c.seconds);
-            return out;
-        });
+    // What each shift cost, as kept with the run or raced again off the frame thread: the
+    // slip shows the costs when they are in.
+    costsFor_ = run;
 }
 
 std::optional<win_scr::ResultMemo> win_scr::takeMemo() {
@@ -114,8 +109,11 @@ void win_scr::ExitToShowroom() {
 }
 
 void win_scr::update() {
-    if (costs_.valid() && costs_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        slip.setCosts(costs_.get());
+    if (costsFor_)
+        if (std::optional<std::vector<double>> costs = shiftCostsKept::forRun(*costsFor_)) {
+            slip.setCosts(*costs);
+            costsFor_.reset();
+        }
     if (engine::Input::backKeyDown()) ExitToShowroom();
     if (engine::Input::keyDown(engine::Key::F5) && guiON) SaveReplay();
 }

@@ -4,7 +4,6 @@
 // try next; then offers the next race on a random track or the way back to the showroom. The
 // first win with the last car records the finished game and goes straight to "gameover".
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +70,7 @@ private:
     void LoadSlip(int carID);
     // The outcome and button texts, made once: a repaint allocates nothing.
     std::string headline_, nextRace_, showroom_;
-    // What each shift cost, raced again off the frame thread (race/shift_costs.h).
-    std::future<std::vector<double>> costs_;
+    // The run whose shift costs the slip waits for (race/shift_costs_kept.h).
+    std::optional<RunRecord> costsFor_;
     engine::Style versusStyle_;
 };

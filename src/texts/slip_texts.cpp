@@ -30,6 +30,7 @@ constexpr const char* kTexts[SlipTexts::Count][2] = {
     {"WINS", "POBJEDE"},
     {"No finished races yet", "Jos nema zavrsenih utrka"},
     {"rpm", "o/min"},
+    {"LAST RACE", "ZADNJA UTRKA"},
 };
 }  // namespace
 

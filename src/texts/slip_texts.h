@@ -6,7 +6,7 @@ class SlipTexts {
 public:
     enum Id {
         You, Rival, ReactionTime, Ft60, Ft330, EighthMile, EighthSpeed, Ft1000, Et, Trap, Total, Margin,
-        Shifts, InBand, NewBest, Bad, Good, Perfect, Records, Car, Track, Races, Wins, NoRaces, Rpm, Count
+        Shifts, InBand, NewBest, Bad, Good, Perfect, Records, Car, Track, Races, Wins, NoRaces, Rpm, LastRace, Count
     };
     static const char* get(Id id);
 };

@@ -41,6 +41,7 @@
 #include "progress/race_reward.h"
 #include "progress/replay_store.h"
 #include "progress/run_store.h"
+#include "progress/shift_cost_store.h"
 #include "reliability/write_log.h"
 #include "support/child_report.h"
 
@@ -424,6 +425,7 @@ int main(int argc, char** argv) {
     RunStore::declareTables();  // the store must know the game's tables as its own
     ReplayStore::declareTables();
     RaceReward::declareTables();
+    ShiftCostStore::declareTables();
     long winsClaimed = 0;  // counted or pending in the store after the last round
     int endKills[4] = {0, 0, 0, 0};
     Allowed allowed;  // keys not listed may only be absent

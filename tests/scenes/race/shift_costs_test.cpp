@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "race/replay_session.h"
 #include "race/rerace.h"
@@ -43,15 +46,22 @@ ReplayTape byHand(const ReplayTape& tape, int index, std::uint32_t step) {
     return t;
 }
 
-TEST(ShiftCosts, EachCostIsTheRaceRunAgainWithThatPressMoved) {
+// The clean win driven live (presses near the band, each moved by a few steps): its tape.
+ReplayTape cleanWinTape() {
     ReplaySession::reset();
     std::string error;
-    // The clean win: presses near the band, each moved by a few steps.
     auto rec = racetest::loadReplay((kReplays / "clean_win.replay").string(), error);
-    ASSERT_TRUE(rec) << error;
+    EXPECT_TRUE(rec) << error;
+    if (!rec) return {};
     racetest::driveLive(*rec, 0.02);
-    ASSERT_TRUE(ReplaySession::lastFinished());
-    const ReplayTape tape = *ReplaySession::lastFinished();
+    const ReplayTape* t = ReplaySession::lastFinished();
+    EXPECT_TRUE(t);
+    return t ? *t : ReplayTape{};
+}
+
+TEST(ShiftCosts, EachCostIsTheRaceRunAgainWithThatPressMoved) {
+    const ReplayTape tape = cleanWinTape();
+    ASSERT_FALSE(tape.marks.empty());
 
     const RaceResult base = rerace(byHand(tape, -1, 0));
     ASSERT_TRUE(base.ok()) << base.why;
@@ -91,6 +101,45 @@ TEST(ShiftCosts, EachCostIsTheRaceRunAgainWithThatPressMoved) {
         ++checked;
     }
     EXPECT_EQ(checked, static_cast<int>(costs.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// A run gets costs only from its own tape: the tape that races to its R/T, ET and gears gives
+// shiftCosts()' figures; the same tape against a run differing in any of them gives none.
+TEST(ShiftCosts, OnlyTheRunsOwnTapeGivesItsCosts) {
+    const ReplayTape tape = cleanWinTape();
+    ASSERT_FALSE(tape.marks.empty());
+    const RaceResult r = rerace(tape);
+    ASSERT_TRUE(r.ok()) << r.why;
+    RunRecord run;
+    run.car = tape.player.carID;
+    run.track = tape.track;
+    run.player = r.playerFigures();
+    run.shifts = r.shifts();
+    std::vector<double> expected;
+    for (const ShiftCost& c : shiftCosts(tape)) expected.push_back(c.seconds);
+    ASSERT_EQ(shiftCostsOf(run, tape), std::optional(expected));
+
+    struct Case {
+        const char* what;
+        std::function<void(RunRecord&)> change;
+    };
+    const Case cases[] = {
+        {"another car", [](RunRecord& x) { x.car += 1; }},
+        {"another track", [](RunRecord& x) { x.track = x.track == "CITY" ? "CANAL" : "CITY"; }},
+        {"another R/T", [](RunRecord& x) { x.player.reaction = std::nextafter(x.player.reaction, 1.0); }},
+        {"another ET", [](RunRecord& x) { x.player.et[CarFigures::kFinish] = std::nextafter(x.player.et[CarFigures::kFinish], 0.0); }},
+        {"a shift more", [](RunRecord& x) { x.shifts.push_back(x.shifts.back()); }},
+        {"other gears", [](RunRecord& x) { x.shifts.back().to += 1; }},
+    };
+    for (const Case& c : cases) {
+        RunRecord other = run;
+        c.change(other);
+        EXPECT_FALSE(shiftCostsOf(other, tape)) << c.what;
+    }
 }
 
 }  // namespace
