@@ -35,6 +35,9 @@ bool writeCarModel(const CarDesign& design, const std::string& root) {
     g.node("GLASS", rootNode, g.mesh("GLASS", {{&glass, mats.glass}}));
     g.node("TRIM", rootNode,
            g.mesh("TRIM", {{&trimDark, mats.blackPlastic}, {&trimChrome, mats.chrome}, {&interior, mats.interior}}));
+    MeshBuilder trimDarkLod, trimChromeLod, interiorLod;
+    carTrim(shape, trimDarkLod, trimChromeLod, interiorLod, true);
+    g.mesh("TRIM.lod", {{&trimDarkLod, mats.blackPlastic}, {&trimChromeLod, mats.chrome}, {&interiorLod, mats.interior}});
 
     // Bonnets: a raised panel on the bonnet, plain or with the supercharger opening.
     float du = 0.07f;
@@ -62,6 +65,10 @@ bool writeCarModel(const CarDesign& design, const std::string& root) {
     carLights(shape, head, headBeam, tail);
     g.node("farsvjetlo", rootNode, g.mesh("farsvjetlo", {{&head, mats.headlight}, {&headBeam, mats.beam}}));
     g.node("stopsvjetlo", rootNode, g.mesh("stopsvjetlo", {{&tail, mats.taillight}}));
+    MeshBuilder headLod, headBeamLod, tailLod;
+    carLights(shape, headLod, headBeamLod, tailLod, true);
+    g.mesh("farsvjetlo.lod", {{&headLod, mats.headlight}, {&headBeamLod, mats.beam}});
+    g.mesh("stopsvjetlo.lod", {{&tailLod, mats.taillight}});
 
     MeshBuilder flameOuter, flameInner;
     carFlame(shape, flameOuter, flameInner);

@@ -180,8 +180,9 @@ static float roofUnderside(const BodyShape& s, float t0, float t1, float x0, flo
     return lowest;
 }
 
-void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior) {
+void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior, bool coarse) {
     const CarDesign& c = s.design();
+    const int round = coarse ? 8 : 12;  // segments of the exhaust tips
     float zf = s.z(1.0f), zr = s.z(0.0f);
     // Grille: a dark plate low on the nose.
     float tg = 0.985f;
@@ -203,8 +204,8 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
     }
     // Exhaust tips.
     for (const auto& tip : exhaustTips(s)) {
-        chrome.cylinder(tip + vec3(0, 0, 0.08f), 0.045f, 0.1f, 12, 2, true);
-        dark.cylinder(tip + vec3(0, 0, 0.075f), 0.032f, 0.1f, 12, 2, true);
+        chrome.cylinder(tip + vec3(0, 0, 0.08f), 0.045f, 0.1f, round, 2, true);
+        dark.cylinder(tip + vec3(0, 0, 0.075f), 0.032f, 0.1f, round, 2, true);
     }
     // Number plates.
     {
@@ -229,7 +230,7 @@ void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBui
     // Lamp housings, seen when the lamps are switched off.
     {
         MeshBuilder head, beam, tail;
-        carLights(s, head, beam, tail);
+        carLights(s, head, beam, tail, coarse);
         head.transform(trs(vec3(0, 0, -0.006f)));
         tail.transform(trs(vec3(0, 0, 0.006f)));
         chrome.append(head);
@@ -309,16 +310,20 @@ void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBu
     float hw = w * 0.5f;
     // Tyre: tread cylinder plus rounded shoulders (a squashed torus).
     tyre.cylinder(vec3(0), r - 0.015f, hw - 0.03f, seg, 0, false, true);
-    tyre.torusX(vec3(hw - 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 5);
-    tyre.torusX(vec3(-hw + 0.035f, 0, 0), r - 0.045f, 0.04f, seg, 5);
+    // The coarser copy also rounds its shoulders and lip with fewer sides and its small
+    // circles with fewer segments.
+    const bool coarse = seg < 20;
+    const int sides = coarse ? 3 : 5, small = coarse ? 6 : 10;
+    tyre.torusX(vec3(hw - 0.035f, 0, 0), r - 0.045f, 0.04f, seg, sides);
+    tyre.torusX(vec3(-hw + 0.035f, 0, 0), r - 0.045f, 0.04f, seg, sides);
     float rr = r * (style == 4 ? 0.5f : 0.66f);
     float face = hw - 0.045f;
     // Dark dish behind the spokes closes the wheel; the barrel and hub stand in front of it.
     tyre.cylinder(vec3(face - 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
     tyre.cylinder(vec3(-face + 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
     rim.cylinder(vec3(face - 0.035f, 0, 0), rr, 0.035f, seg, 0, false, true);  // barrel
-    rim.cylinder(vec3(face - 0.005f, 0, 0), rr * 0.2f, 0.02f, 10, 0, true, false);  // hub
-    rim.torusX(vec3(face - 0.005f, 0, 0), rr - 0.012f, 0.014f, seg, 4);  // rim lip
+    rim.cylinder(vec3(face - 0.005f, 0, 0), rr * 0.2f, 0.02f, small, 0, true, false);  // hub
+    rim.torusX(vec3(face - 0.005f, 0, 0), rr - 0.012f, 0.014f, seg, coarse ? 3 : 4);  // rim lip
     int spokes = style == 1 ? 10 : style == 2 ? 0 : style == 3 ? 0 : style == 4 ? 16 : 5;
     for (int i = 0; i < spokes; ++i) {
         float a = 2 * kPi * i / spokes;
@@ -335,7 +340,7 @@ void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBu
         for (int i = 0; i < holes; ++i) {
             float a = 2 * kPi * (i + 0.5f) / holes;
             MeshBuilder h;
-            h.cylinder(vec3(0, rr * 0.6f, 0), rr * (style == 2 ? 0.16f : 0.12f), 0.014f, 10, 0, true, false);
+            h.cylinder(vec3(0, rr * 0.6f, 0), rr * (style == 2 ? 0.16f : 0.12f), 0.014f, small, 0, true, false);
             h.transform(trs(vec3(face - 0.0f, 0, 0), glm::angleAxis(a, vec3(1, 0, 0))));
             tyre.append(h);  // vents show the dark tyre colour
         }
@@ -346,8 +351,10 @@ void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBu
     }
 }
 
-void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail) {
+void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail, bool coarse) {
     const CarDesign& c = s.design();
+    // Lamp segments and rings; the coarser copy has two thirds of them.
+    const int seg = coarse ? 8 : 12, rings = coarse ? 4 : 6;
     auto frontZ = [&](float x, float fromT, float dir) {
         // Walks from the end inwards until the body is wide enough for a lamp at x.
         for (float t = fromT; t >= 0 && t <= 1; t -= dir * 0.002f)
@@ -360,10 +367,10 @@ void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBui
     for (int side = -1; side <= 1; side += 2) {
         float zf = frontZ(xH + 0.08f, 1.0f, 1.0f);
         vec3 p(side * xH, yH, zf - 0.01f);
-        if (c.headlightStyle == 1) head.sphere(p, vec3(0.17f, 0.035f, 0.04f), 12, 6);
-        else if (c.headlightStyle == 2) head.sphere(p + vec3(0, 0.04f, 0.02f), vec3(0.11f, 0.11f, 0.06f), 14, 8);
-        else head.sphere(p, vec3(0.1f, 0.06f, 0.04f), 12, 6);
-        beam.cone(p + vec3(0, 0, 0.05f), vec3(0, -0.06f, 1), 0.12f, 2.6f, 12);
+        if (c.headlightStyle == 1) head.sphere(p, vec3(0.17f, 0.035f, 0.04f), seg, rings);
+        else if (c.headlightStyle == 2) head.sphere(p + vec3(0, 0.04f, 0.02f), vec3(0.11f, 0.11f, 0.06f), seg + 2, rings + 2);
+        else head.sphere(p, vec3(0.1f, 0.06f, 0.04f), seg, rings);
+        beam.cone(p + vec3(0, 0, 0.05f), vec3(0, -0.06f, 1), 0.12f, 2.6f, seg);
     }
     float tt = 0.02f;
     float yT = s.bottomY(tt) + (s.beltY(tt) - s.bottomY(tt)) * 0.8f;
@@ -371,10 +378,10 @@ void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBui
     for (int side = -1; side <= 1; side += 2) {
         float zr = frontZ(xT + 0.1f, 0.0f, -1.0f);
         vec3 p(side * xT, yT, zr + 0.01f);
-        if (c.tailStyle == 1) tail.sphere(p, vec3(0.2f, 0.035f, 0.035f), 12, 6);
+        if (c.tailStyle == 1) tail.sphere(p, vec3(0.2f, 0.035f, 0.035f), seg, rings);
         else {
-            tail.sphere(p, vec3(0.07f, 0.06f, 0.035f), 12, 6);
-            tail.sphere(p - vec3(side * 0.16f, 0, -0.01f), vec3(0.06f, 0.05f, 0.03f), 12, 6);
+            tail.sphere(p, vec3(0.07f, 0.06f, 0.035f), seg, rings);
+            tail.sphere(p - vec3(side * 0.16f, 0, -0.01f), vec3(0.06f, 0.05f, 0.03f), seg, rings);
         }
     }
 }

@@ -15,13 +15,15 @@ CarMaterials addCarMaterials(GlbWriter& g, const Image* paintTexture);
 Image paintTexture(const BodyShape& s);
 
 MeshBuilder carGlass(const BodyShape& s);
-void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior);
+// `coarse`: the copy drawn at low detail (lamps and exhaust tips of fewer segments).
+void carTrim(const BodyShape& s, MeshBuilder& dark, MeshBuilder& chrome, MeshBuilder& interior, bool coarse = false);
 void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark);
 // A wheel centred on its axle (local origin), spinning about x; the rim faces +x when
 // `plusX` and -x otherwise.
-// `seg` segments round the wheel (fewer for the coarser copy drawn at low detail).
+// `seg` segments round the wheel (fewer for the coarser copy drawn at low detail, which
+// also has fewer sides to its rounded parts).
 void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim, int seg = 20);
-void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail);
+void carLights(const BodyShape& s, MeshBuilder& head, MeshBuilder& beam, MeshBuilder& tail, bool coarse = false);
 void carFlame(const BodyShape& s, MeshBuilder& outer, MeshBuilder& inner);
 void carSpoiler(const BodyShape& s, int id, MeshBuilder& main, MeshBuilder& trim);
 
