@@ -1,6 +1,9 @@
 #include "screens/records_screen.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/gui/text_fit.h"
 
 #include "car/game_sounds.h"
 #include "engine/core/game_time.h"
@@ -20,11 +23,27 @@
 #include "texts/slip_texts.h"
 
 namespace {
-// Share of the table's width per column.
-constexpr float kWidths[RecordsScreen::kColumns] = {0.17f, 0.11f, 0.12f, 0.13f, 0.11f, 0.14f, 0.11f, 0.11f};
 constexpr float kRowPerWidth = 0.045f;  // row height as a share of the screen width
-// The last race's upshifts: gears, rpm, rating, distance from the band, cost.
-constexpr float kShiftWidths[screens::SlipPanel::kShiftColumns] = {0.16f, 0.16f, 0.22f, 0.22f, 0.24f};
+constexpr float kColumnGap = 0.6f;      // ems between two columns' texts
+
+// Each column's share of a row by the widest text it holds (`also`: a text it will hold), and
+// the width of the whole row per pixel of font.
+template <std::size_t N>
+float shareColumns(const std::vector<std::array<std::string, N>>& rows, const std::string& font, bool bold,
+                   std::array<float, N>& shares, const std::array<std::string, N>& also = {}) {
+    constexpr int kProbe = 100;
+    std::array<float, N> need{};
+    auto measure = [&](const std::array<std::string, N>& row) {
+        for (std::size_t c = 0; c < N; ++c)
+            need[c] = std::max(need[c], engine::TextFit::measure(font, bold, row[c], kProbe, false, 0.0f).width / kProbe);
+    };
+    measure(also);
+    for (const auto& row : rows) measure(row);
+    float total = 0.0f;
+    for (float& n : need) total += (n += kColumnGap);
+    for (std::size_t c = 0; c < N; ++c) shares[c] = need[c] / total;
+    return total;
+}
 }  // namespace
 
 void RecordsScreen::start() {
@@ -51,6 +70,16 @@ void RecordsScreen::start() {
         for (const RunShift& s : last->shifts) lastShifts_.push_back(screens::SlipPanel::shiftRow(s));
         last_ = std::move(last);
         TakeCosts();
+    }
+    // Every text fits its cell: the columns share the width by their widest texts (the widest
+    // cost before the costs are in), and the font is no larger than the widest row allows.
+    const std::string& face = skin_->font;
+    rowEms_ = shareColumns(rows_, face, cell_.bold, widths_);
+    screens::SlipPanel::ShiftRow widestCost{};
+    widestCost[4] = screens::SlipPanel::costText(-9.999);
+    if (!lastShifts_.empty()) {
+        shiftEms_ = shareColumns(lastShifts_, face, cell_.bold, shiftWidths_, widestCost);
+        titleEms_ = engine::TextFit::measure(face, cell_.bold, lastTitle_, 100, false, 0.0f).width / 100.0f;
     }
     title_ = T::get(T::Records);
     empty_ = T::get(T::NoRaces);
@@ -86,7 +115,8 @@ void RecordsScreen::onGUI() {
         return;
     }
     const float rowH = kRowPerWidth * W;
-    const int font = static_cast<int>(std::min(rowH * 0.6f, 0.022f * W));
+    const float width = 0.94f * W;
+    const int font = static_cast<int>(std::min({rowH * 0.6f, 0.022f * W, width / rowEms_, width / shiftEms_, width / titleEms_}));
     cell_.fontSize = heading_.fontSize = font;
 
     engine::Style& title = skin_->custom(4);
@@ -96,7 +126,7 @@ void RecordsScreen::onGUI() {
         scroll_.y += engine::Input::touch(0).deltaPosition.y * engine::Time::deltaTime() * 100.0f;
     screens::WheelScroll(scroll_, 0.08f * H);
     const float top = 0.1f * W, viewH = H - 0.09f * W - top - 0.01f * W;
-    const float left = 0.03f * W, width = 0.94f * W;
+    const float left = 0.03f * W;
     // The last race's title and upshifts, a gap, then the bests (or the line saying there are none).
     const float tableTop = lastShifts_.empty() ? 0.0f : rowH * (static_cast<float>(lastShifts_.size()) + 1.5f);
     const float contentH = std::max(viewH, tableTop + rowH * static_cast<float>(std::max<std::size_t>(rows_.size(), 2) + 1));
@@ -113,10 +143,11 @@ void RecordsScreen::onGUI() {
     if (!lastShifts_.empty()) {
         engine::Gui::label({left, 0.0f, width, rowH}, lastTitle_, heading_);
         for (std::size_t r = 0; r < lastShifts_.size(); ++r)
-            row(rowH * static_cast<float>(r + 1), lastShifts_[r].data(), kShiftWidths, screens::SlipPanel::kShiftColumns, cell_);
+            row(rowH * static_cast<float>(r + 1), lastShifts_[r].data(), shiftWidths_.data(), screens::SlipPanel::kShiftColumns,
+                cell_);
     }
     for (std::size_t r = 0; r < rows_.size(); ++r)
-        row(tableTop + static_cast<float>(r) * rowH, rows_[r].data(), kWidths, kColumns, r == 0 ? heading_ : cell_);
+        row(tableTop + static_cast<float>(r) * rowH, rows_[r].data(), widths_.data(), kColumns, r == 0 ? heading_ : cell_);
     if (rows_.size() == 1) engine::Gui::label({left, tableTop + rowH, width, rowH}, empty_, cell_);
     engine::Gui::endScrollView();
 

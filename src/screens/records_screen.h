@@ -42,6 +42,11 @@ private:
     std::optional<RunRecord> last_;  // the last race, while its costs are not yet in
     std::string lastTitle_;
     std::vector<screens::SlipPanel::ShiftRow> lastShifts_;
+    // Each column's share of the table's width, and the widths of a whole row, of the shifts'
+    // and of the last race's title per pixel of font.
+    std::array<float, kColumns> widths_{};
+    std::array<float, screens::SlipPanel::kShiftColumns> shiftWidths_{};
+    float rowEms_ = 1.0f, shiftEms_ = 1e-3f, titleEms_ = 1e-3f;
     std::string title_, empty_, back_, rivals_;
     engine::Style cell_, heading_;
 };

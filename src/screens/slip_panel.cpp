@@ -19,7 +19,9 @@ constexpr const char* kStar = "\u2605";
 constexpr float kFigureWidths[SlipPanel::kFigureColumns] = {0.33f, 0.30f, 0.06f, 0.31f};
 // Without the costs (not yet in, or none) the first four columns share the width.
 constexpr float kShiftWidthsPlain[SlipPanel::kShiftColumns] = {0.15f, 0.19f, 0.31f, 0.35f, 0.0f};
-constexpr float kShiftWidthsCosts[SlipPanel::kShiftColumns] = {0.12f, 0.15f, 0.25f, 0.25f, 0.23f};
+// With them, shares near what the widest texts need ("N\u21921", "8888", "SAVRSENO",
+// "-1689 o/min", "\u22129.999 s"), so the font stays legible at 800x480 in both languages.
+constexpr float kShiftWidthsCosts[SlipPanel::kShiftColumns] = {0.105f, 0.115f, 0.265f, 0.29f, 0.225f};
 constexpr float kFull[1] = {1.0f};
 constexpr float kFontPerRow = 0.62f;
 const engine::Vec4 kBestColour{1.0f, 0.82f, 0.25f, 1.0f};

@@ -13,6 +13,8 @@
 #include "engine/prefs/pref_store.h"
 #include "progress/database_static.h"
 #include "progress/run_store.h"
+#include "progress/shift_cost_store.h"
+#include "race/shift_costs_kept.h"
 #include "screen_test_support.h"
 #include "screens/records_screen.h"
 #include "screens/win_scr.h"
@@ -63,8 +65,8 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// A run with the longest texts a slip can hold: seven shifts far from the band, speeds of
-// three digits, and bests beaten everywhere.
+// A run with the longest texts a slip can hold: seven shifts far from the band, the longest
+// rating, speeds of three digits, and bests beaten everywhere.
 RunRecord LongestRun() {
     RunRecord r;
     r.track = "CITY";
@@ -77,6 +79,7 @@ RunRecord LongestRun() {
     r.oponent.et[4] = 13.244;
     r.oponent.trapKmh = 280.3;
     for (int g = 0; g < 7; ++g) r.shifts.push_back({g, g + 1, g % 2 ? 8888.0f : 6111.0f, 1});
+    r.shifts[3].rating = 3;  // the longest rating ("SAVRSENO")
     return r;
 }
 
@@ -92,7 +95,26 @@ RunRecord SlowerRun() {
 struct Size {
     int w, h;
 };
-constexpr Size kSizes[] = {{800, 480}, {1024, 600}, {1280, 720}, {1920, 1080}, {720, 1280}};
+constexpr Size kSizes[] = {{800, 480}, {1024, 600}, {1280, 720}, {1920, 1080}, {2560, 1080}, {720, 1280}, {1080, 2400}};
+
+// What the seven shifts of LongestRun() cost, with the widest texts a cost can have: a small
+// and the largest plausible loss, a gain, none.
+const std::vector<double> kWidestCosts{0.118, 9.999, -0.004, NAN, 9.999, 0.118, -9.999};
+
+// Every text of `records` (labels with text) is no wider and no taller than its cell in the
+// game's font; the number of such texts.
+int ExpectTextsFit(const Font& font, const std::vector<GuiRecord>& records, const std::function<bool(const GuiRecord&)>& which,
+                   int& smallest) {
+    int texts = 0;
+    for (const GuiRecord& r : records) {
+        if (r.kind != GuiRecord::Kind::Label || r.text.empty() || !which(r)) continue;
+        ++texts;
+        smallest = std::min(smallest, r.fontSize);
+        EXPECT_LE(font.width(r.text, r.fontSize), r.rect.width + 0.5f) << "'" << r.text << "' is wider than its cell";
+        EXPECT_LE(font.lineHeight(r.fontSize), r.rect.height + 0.5f) << "'" << r.text << "' is taller than its cell";
+    }
+    return texts;
+}
 
 class SlipOnResult : public ScreenTest, public ::testing::WithParamInterface<std::tuple<Size, int>> {};
 
@@ -101,6 +123,7 @@ TEST_P(SlipOnResult, TextsFitTheirCellsInTheFreeSpace) {
     auto h = Boot({.width = size.w, .height = size.h});
     GUITekst::language = language;
     engine::Prefs::setString("WINNER", "PLAYER");
+    shiftCostsKept::reset();  // no costs kept from another test's run
     RunStore::store(SlowerRun());
     RunStore::store(LongestRun());
     ASSERT_TRUE(h->loadScene("TROPHEY"));
@@ -119,23 +142,57 @@ TEST_P(SlipOnResult, TextsFitTheirCellsInTheFreeSpace) {
 
     Font font;
     ASSERT_TRUE(font.ok()) << "the DejaVu font is installed by scripts/install-deps";
-    int texts = 0, smallest = 1000;
-    for (const GuiRecord& r : h->gui()) {
-        const bool slipText = r.kind == GuiRecord::Kind::Label && r.rect.y > 0.15f * W - 1.0f && !r.text.empty();
-        const bool slipPanel = r.kind == GuiRecord::Kind::Box;
-        if (!slipText && !slipPanel) continue;
-        const Rect& b = r.rect;
-        EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.width <= W + 0.01f && b.y + b.height <= H + 0.01f)
-            << "'" << r.text << "' leaves the screen";
-        for (const Rect& c : controls) EXPECT_FALSE(Overlap(b, c)) << "'" << r.text << "' lies over a control";
-        if (!slipText) continue;
-        ++texts;
-        smallest = std::min(smallest, r.fontSize);
-        EXPECT_LE(font.width(r.text, r.fontSize), b.width + 0.5f) << "'" << r.text << "' is wider than its cell";
-        EXPECT_LE(font.lineHeight(r.fontSize), b.height + 0.5f) << "'" << r.text << "' is taller than its cell";
+    // Without the shift costs, then with them (their column narrows the others).
+    for (bool costs : {false, true}) {
+        SCOPED_TRACE(costs ? "with the costs" : "without the costs");
+        if (costs) {
+            ws->slip.setCosts(kWidestCosts);
+            h->runFrames(1);
+        }
+        const bool costShown = h->findControl(screens::SlipPanel::costText(9.999), GuiRecord::Kind::Label) != nullptr;
+        EXPECT_EQ(costShown, costs) << "the cost column shows only with the costs";
+        int smallest = 1000;
+        for (const GuiRecord& r : h->gui()) {
+            const bool text = r.kind == GuiRecord::Kind::Label && r.rect.y > 0.15f * W - 1.0f && !r.text.empty();
+            if (!text && r.kind != GuiRecord::Kind::Box) continue;
+            const Rect& b = r.rect;
+            EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.width <= W + 0.01f && b.y + b.height <= H + 0.01f)
+                << "'" << r.text << "' leaves the screen";
+            for (const Rect& c : controls) EXPECT_FALSE(Overlap(b, c)) << "'" << r.text << "' lies over a control";
+        }
+        const int texts =
+            ExpectTextsFit(font, h->gui(), [&](const GuiRecord& r) { return r.rect.y > 0.15f * W - 1.0f; }, smallest);
+        // Heading and ten figures in three columns, the shifts (and their costs), the legend.
+        EXPECT_GE(texts, 11 + 10 * 2 + 7 * (costs ? 5 : 4) + 2);
+        EXPECT_GE(smallest, 10) << "legible";
     }
-    // Heading and ten figures in three columns, the shifts, the legend.
-    EXPECT_GE(texts, 11 + 10 * 2 + 7 * 4 + 2);
+    GUITekst::language = 0;
+}
+
+// RECORDS' last race: every upshift with its cost, read from the store, fits its cell at
+// every size in both languages, and the bests below still fit theirs.
+TEST_P(SlipOnResult, RecordsLastRaceCostsFitTheirCells) {
+    const auto [size, language] = GetParam();
+    auto h = Boot({.width = size.w, .height = size.h});
+    GUITekst::language = language;
+    shiftCostsKept::reset();
+    RunStore::store(LongestRun());
+    ASSERT_TRUE(ShiftCostStore::put(*RunStore::lastRun(), kWidestCosts));
+    ASSERT_TRUE(h->loadScene("RECORDS"));
+    h->runFrames(2);
+    auto* screen = h->world().findScript<RecordsScreen>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->lastShifts().size(), kWidestCosts.size());
+    for (std::size_t k = 0; k < kWidestCosts.size(); ++k)
+        EXPECT_EQ(screen->lastShifts()[k][4], screens::SlipPanel::costText(kWidestCosts[k])) << k;
+    Font font;
+    ASSERT_TRUE(font.ok());
+    int smallest = 1000;
+    const float W = static_cast<float>(size.w);
+    const int texts = ExpectTextsFit(font, h->gui(), [&](const GuiRecord& r) { return r.rect.y >= 0.1f * W - 1.0f; }, smallest);
+    // The title, seven shifts of five texts, the bests' heading and row; a cost text among them.
+    EXPECT_GE(texts, 1 + 7 * 5 + 8 * 2);
+    EXPECT_NE(h->findControl(screens::SlipPanel::costText(9.999), GuiRecord::Kind::Label), nullptr);
     EXPECT_GE(smallest, 10) << "legible";
     GUITekst::language = 0;
 }
