@@ -32,6 +32,8 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::unique_ptr<Renderer> ren
     // The cosmetic stream has its own seed, so drawing from it never shifts the game stream.
     CosmeticRandom::seed(seed ^ 0xC05E71C5A11D00DFull);
 
+    // Headless, nothing reads a picture's pixels: a scene's first load decodes none.
+    Resources::setPixelsAtLoad(renderer_->drawsPictures());
     Prefs::open(config.storePath);
     const std::string bank = config.bankPath.empty() ? Resources::resolve("audio/bank", ".json") : config.bankPath;
     Audio::init(std::move(audio), bank);
@@ -47,6 +49,7 @@ Engine::~Engine() {
     world_.reset();
     Audio::shutdown();
     Prefs::close();
+    Resources::setPixelsAtLoad(true);
     if (gCurrent == this) gCurrent = nullptr;
 }
 

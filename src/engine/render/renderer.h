@@ -31,6 +31,9 @@ public:
     virtual void setViewScale(float /*scale*/) {}
     // Writes the last frame to a PNG; false when the renderer keeps no pixels.
     virtual bool screenshot(const std::string& /*path*/) { return false; }
+    // False for a renderer that never reads a picture's pixels: pictures then load as their
+    // sizes alone (Resources::setPixelsAtLoad).
+    virtual bool drawsPictures() const { return true; }
 };
 
 // Counts what it would draw; used headless. The count is made when stats() is first asked
@@ -39,6 +42,7 @@ class NullRenderer : public Renderer {
 public:
     void renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) override;
     RenderStats stats() const override;
+    bool drawsPictures() const override { return false; }
 
 private:
     const World* world_ = nullptr;

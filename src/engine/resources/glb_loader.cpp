@@ -30,12 +30,18 @@ bool noWrite(std::string* err, const std::string&, const std::vector<unsigned ch
     return false;
 }
 
+struct ImageLoad {
+    const tinygltf::Model* gm;
+    bool withPixels;
+};
+
 bool decodeImage(tinygltf::Image* image, const int, std::string*, std::string* warn, int, int,
                  const unsigned char* bytes, int size, void* user) {
     // A picture that does not decode leaves the material untextured; the model still loads.
     // tinygltf hands over a buffer view's bytes without checking that the view lies inside
     // its buffer, so that is checked here before anything reads them.
-    const auto* gm = static_cast<const tinygltf::Model*>(user);
+    const ImageLoad& load = *static_cast<const ImageLoad*>(user);
+    const tinygltf::Model* gm = load.gm;
     bool inside = bytes && size > 0;
     if (inside && gm && image->bufferView >= 0) {
         inside = static_cast<std::size_t>(image->bufferView) < gm->bufferViews.size();
@@ -47,7 +53,7 @@ bool decodeImage(tinygltf::Image* image, const int, std::string*, std::string* w
         }
     }
     // Pictures inside models are PNG like every other picture, with the same checks.
-    std::shared_ptr<Texture> t = inside ? decodePng(bytes, static_cast<std::size_t>(size), "") : nullptr;
+    std::shared_ptr<Texture> t = inside ? decodePng(bytes, static_cast<std::size_t>(size), "", load.withPixels) : nullptr;
     if (!t) {
         if (warn) *warn += "unreadable picture; ";
         return true;
@@ -189,8 +195,9 @@ std::shared_ptr<Texture> imageTexture(const tinygltf::Model& gm, int textureInde
     if (!inRange(source, gm.images)) return nullptr;
     if (made[source]) return made[source];
     const tinygltf::Image& img = gm.images[source];
+    // No pixels at all: a picture loaded for its size alone.
     if (img.width <= 0 || img.height <= 0 || img.component != 4 || img.bits != 8 ||
-        img.image.size() != static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4)
+        (!img.image.empty() && img.image.size() != static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4))
         return nullptr;
     auto t = std::make_shared<Texture>();
     t->path = std::string(name) + "#" + (img.name.empty() ? std::to_string(source) : img.name);
@@ -299,7 +306,7 @@ void convertNode(const tinygltf::Node& gn, Model::Node& node) {
 
 }  // namespace
 
-std::shared_ptr<Model> decodeGlb(const unsigned char* data, std::size_t size, std::string_view name) {
+std::shared_ptr<Model> decodeGlb(const unsigned char* data, std::size_t size, std::string_view name, bool withPixels) {
     // The container header is checked here; tinygltf reads the chunks.
     if (!data || size < 20 || size > static_cast<std::size_t>(std::numeric_limits<std::uint32_t>::max())) return nullptr;
     if (std::memcmp(data, "glTF", 4) != 0 || le32(data + 4) != 2) return nullptr;
@@ -309,7 +316,8 @@ std::shared_ptr<Model> decodeGlb(const unsigned char* data, std::size_t size, st
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks(tinygltf::FsCallbacks{&noFileExists, &noExpand, &noRead, &noWrite, nullptr});
     tinygltf::Model gm;
-    loader.SetImageLoader(&decodeImage, &gm);
+    ImageLoad load{&gm, withPixels};
+    loader.SetImageLoader(&decodeImage, &load);
     std::string err, warn;
     bool ok = false;
     try {

@@ -81,6 +81,7 @@ struct State {
     std::vector<std::string> roots;
     std::map<std::string, Entry, std::less<>> cache;
     std::uint64_t clock = 0;
+    bool pixelsAtLoad = true;
 };
 State& state() {
     static State s;
@@ -344,10 +345,12 @@ bool Resources::reloadPixels(Texture& texture) {
     return true;
 }
 
+void Resources::setPixelsAtLoad(bool on) { state().pixelsAtLoad = on; }
+
 template <>
 std::shared_ptr<Texture> Resources::load<Texture>(std::string_view path) {
     return loadCached<Texture>(path, kTexture, [](const std::vector<unsigned char>& b, std::string_view p, std::string& e) {
-        auto t = decodePng(b.data(), b.size(), p);
+        auto t = decodePng(b.data(), b.size(), p, state().pixelsAtLoad);
         if (!t) e = "not a PNG picture";
         else t->reloadable = true;
         return t;
@@ -357,7 +360,7 @@ std::shared_ptr<Texture> Resources::load<Texture>(std::string_view path) {
 template <>
 std::shared_ptr<Model> Resources::load<Model>(std::string_view path) {
     return loadCached<Model>(path, kModel, [](const std::vector<unsigned char>& b, std::string_view p, std::string& e) {
-        auto m = decodeGlb(b.data(), b.size(), p);
+        auto m = decodeGlb(b.data(), b.size(), p, state().pixelsAtLoad);
         if (!m) e = "not a glTF binary";
         else
             for (const auto& entry : m->meshes)

@@ -68,6 +68,10 @@ public:
     // model's file), for a texture whose pixels were freed. False, with one log line, when the
     // file is gone or no longer holds a picture of the same size.
     static bool reloadPixels(Texture& texture);
+    // Whether loading a picture (or a model's pictures) decodes its pixels: yes unless an
+    // engine whose renderer draws no pictures runs (headless), where a picture is only its
+    // size until something asks reloadPixels for it.
+    static void setPixelsAtLoad(bool on);
 };
 
 template <> std::shared_ptr<Texture> Resources::load<Texture>(std::string_view path);
@@ -78,8 +82,11 @@ template <> std::shared_ptr<ParticleEffect> Resources::load<ParticleEffect>(std:
 template <> std::vector<std::shared_ptr<Texture>> Resources::loadAll<Texture>(std::string_view folder);
 template <> std::vector<std::shared_ptr<Material>> Resources::loadAll<Material>(std::string_view folder);
 
-// Decoders used by the loaders (and by the fuzzers): empty result on bad input.
-std::shared_ptr<Texture> decodePng(const unsigned char* data, std::size_t size, std::string_view name);
-std::shared_ptr<Model> decodeGlb(const unsigned char* data, std::size_t size, std::string_view name);
+// Decoders used by the loaders (and by the fuzzers): empty result on bad input. Without
+// pixels a picture is only its size, after the same checks of its file's layout.
+std::shared_ptr<Texture> decodePng(const unsigned char* data, std::size_t size, std::string_view name,
+                                   bool withPixels = true);
+std::shared_ptr<Model> decodeGlb(const unsigned char* data, std::size_t size, std::string_view name,
+                                 bool withPixels = true);
 
 }  // namespace engine

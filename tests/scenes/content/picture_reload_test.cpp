@@ -6,14 +6,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "engine/resources/material.h"
 #include "engine/resources/model.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
+#include "engine/testing/harness.h"
 
 namespace {
 
@@ -45,6 +48,60 @@ TEST(PictureReload, LoadedPicturesComeBackByteForByte) {
         EXPECT_TRUE(picture->pixels == original) << picture->path;
         EXPECT_EQ(Log::count(LogLevel::Error), 0);
     }
+}
+
+// A renderer that would draw pictures, and draws nothing.
+class PictureReader : public Renderer {
+public:
+    void renderFrame(const World&, const std::vector<GuiRecord>&, int, int) override {}
+};
+
+// Headless (the null renderer), nothing reads a picture's pixels: a picture and a model's
+// picture load as their sizes alone, and come back whole from their files when asked for.
+// With a renderer that draws, and once the headless engine is gone, they load whole.
+TEST(PictureReload, AHeadlessEngineLoadsPicturesAsTheirSizesAlone) {
+    // Decoded with no engine about: what every other load must match.
+    Resources::clearCache();
+    const auto decal = Resources::load<Texture>("DECALS/tex/decal3");
+    const auto carModel = Resources::load<Model>("ASTON/ruvozar_VELTRA");
+    ASSERT_TRUE(decal && decal->hasPixels());
+    ASSERT_TRUE(carModel);
+    const auto body = firstModelPicture(*carModel);
+    ASSERT_TRUE(body && body->hasPixels());
+    struct Case {
+        const char* what;
+        bool drawing;  // a renderer that reads pictures, or the headless one
+    } cases[] = {{"headless", false}, {"drawing", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Resources::clearCache();
+        std::optional<engine::testing::Harness> h;
+        h.emplace(engine::testing::HarnessOptions{
+            .renderer = c.drawing ? [] { return std::unique_ptr<Renderer>(new PictureReader); }
+                                  : std::function<std::unique_ptr<Renderer>()>()});
+        const auto picture = Resources::load<Texture>("DECALS/tex/decal3");
+        const auto model = Resources::load<Model>("ASTON/ruvozar_VELTRA");
+        ASSERT_TRUE(picture && model);
+        const auto inModel = firstModelPicture(*model);
+        ASSERT_TRUE(inModel);
+        for (const auto& [loaded, whole] : {std::pair{picture, decal}, std::pair{inModel, body}}) {
+            SCOPED_TRACE(loaded->path);
+            EXPECT_EQ(loaded->width, whole->width);
+            EXPECT_EQ(loaded->height, whole->height);
+            EXPECT_TRUE(loaded->reloadable);
+            EXPECT_EQ(loaded->hasPixels(), c.drawing);
+            if (!loaded->hasPixels()) {
+                ASSERT_TRUE(Resources::reloadPixels(*loaded));
+            }
+            EXPECT_TRUE(loaded->pixels == whole->pixels);
+        }
+        h.reset();
+        Resources::clearCache();
+        const auto after = Resources::load<Texture>("DECALS/tex/decal3");
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(after->hasPixels()) << "whole again once the engine is gone";
+    }
+    Resources::clearCache();
 }
 
 TEST(PictureReload, FileThatChangedOrWentIsRefusedWithOneLogLine) {
