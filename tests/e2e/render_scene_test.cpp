@@ -351,6 +351,37 @@ TEST_F(SceneDrawing, PuffsCutToWhereTheyShowLookAsDrawnWhole) {
     EXPECT_EQ(stats.drawCalls, drawnWhole - 1);
 }
 
+// Thin smoke (low detail) fades the puffs that fill much of the view, smoke round the camera
+// whose fill costs most and shows least: a puff spanning 0.4 of its depth is drawn as ever,
+// one spanning 0.75 at about half its alpha, one spanning 1.2 not at all; drawn whole, the
+// largest shows as strongly as the smallest.
+TEST_F(SceneDrawing, ThinSmokeFadesThePuffsThatFillTheView) {
+    SceneView v = plainView();
+    v.settings.skyTop = v.settings.skyBottom = Vec3(0.0f);
+    auto effect = std::make_shared<engine::ParticleEffect>();
+    effect->texture = puffPicture(true);
+    effect->startColor = effect->endColor = Vec4(1.0f, 1.0f, 1.0f, 0.4f);
+    engine::ParticleEmitter emitter;
+    v.particles = {{&emitter, effect}};
+    const auto empty = draw(v);
+    const int emptyCalls = stats.drawCalls;
+    auto centreWith = [&](float span, bool thin) {
+        emitter.particles = {{Vec3(0.0f, 0.0f, 2.0f), Vec3(0.0f), 0.0f, 1.0f, 2.0f * span, false}};
+        scene.particles().setThin(thin);
+        draw(v);  // the picture's outline is known from the second frame on
+        const auto px = draw(v);
+        scene.particles().setThin(false);
+        return std::pair(static_cast<int>(at(px, kWidth / 2, kHeight / 2).g), px);
+    };
+    const int small = centreWith(0.4f, true).first, middle = centreWith(0.75f, true).first;
+    EXPECT_GT(small, 100);  // 1 - (1 - 0.4)^2 of white over black
+    EXPECT_GT(middle, small / 2 - 20);
+    EXPECT_LT(middle, small / 2 + 20);
+    EXPECT_EQ(centreWith(1.2f, true).second, empty);
+    EXPECT_EQ(stats.drawCalls, emptyCalls);
+    EXPECT_GT(centreWith(1.2f, false).first, 80);  // drawn whole when not thin
+}
+
 // The outline of a puff: the whole square while its picture shows to the corners, the regular
 // octagon around the circle beyond which it shows nothing, nothing for a puff that never shows.
 TEST_F(SceneDrawing, PuffOutlineFollowsWhereItsPictureShows) {

@@ -83,6 +83,8 @@ float ParticleDrawer::reachOf(const PictureOutline& outline, int textureSize, fl
     return reach;
 }
 
+float ParticleDrawer::nearFade(float span) { return std::clamp(2.0f - span / kNearSpan, 0.0f, 1.0f); }
+
 void ParticleDrawer::addPuffs(const ParticleView& pv, const ParticleCamera& cam) {
     const ParticleEffect& e = *pv.effect;
     Run run{&pv, data_.size() / kFloatsPerVertex, 0, 0.0f};
@@ -100,6 +102,10 @@ void ParticleDrawer::addPuffs(const ParticleView& pv, const ParticleCamera& cam)
         // A puff faces the camera: all of it lies at its centre's depth, wholly behind or not.
         const float depth = glm::dot(p.position - cam.position, cam.forward);
         if (!(depth > 1e-3f)) continue;
+        if (thin_) {
+            c.a *= nearFade(size / depth);
+            if (c.a * 255.0f < kFaintest) continue;
+        }
         if (outline) {
             const float pixels = size * cam.focalPixels / depth;
             const float reach = reachOf(*outline, textureSize, c.a, pixels);

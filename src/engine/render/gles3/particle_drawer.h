@@ -38,8 +38,13 @@ public:
     // Off: every puff drawn whole, as a square (tests and the benchmark compare the two).
     void setShortcuts(bool on) { shortcuts_ = on; }
     // On: every other puff left out and the rest drawn with the alpha two of them stacked
-    // would have (1 - (1 - a)^2), so the cloud keeps its density at half the fill.
+    // would have (1 - (1 - a)^2), so the cloud keeps its density at half the fill; puffs
+    // filling much of the view (smoke round the camera) fade out, see nearFade().
     void setThin(bool on) { thin_ = on; }
+    // What thin drawing keeps of a puff's alpha at `span` (its size over its depth, about the
+    // share of the view's height it covers): all of it up to kNearSpan, none from twice that.
+    static constexpr float kNearSpan = 0.5f;
+    static float nearFade(float span);
 
     // The outline of a puff whose picture shows nothing beyond `reach` (in half sizes from its
     // centre): the corners, as (x, y) in sizes from the centre, of the square cut to the
