@@ -53,6 +53,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include "race/my_player.h"
 #include "race/oponent.h"
+#include "support/race_driver.h"
 
 namespace {
 
@@ -243,15 +244,7 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
         bool inRace = false;  // the change to the race happens at the start of the next frame
         while (frame < 6000) {
             MyPlayer* p = world.findScript<MyPlayer>();
-            if (p && p->autoCR && p->playerGUI == PlayerGUI::controls) {
-                WholeCar& car = *p->autoCR;
-                const bool launch = car.getGear() == 0 && p->racestarted;
-                const bool change = car.getGear() >= 1 && car.getGear() < 7 && car.RPM >= 7800.0f && frame - lastShift > 15;
-                if (launch || change) {
-                    lastShift = frame;
-                    p->ShiftUpPressed();
-                }
-            }
+            if (bench::wantsShiftUp(p, frame, lastShift)) p->ShiftUpPressed();
             if (p && p->racestarted && stepAtGo < 0) stepAtGo = control.step();
             if (stepAtGo >= 0 && control.step() != stepAtGo) changedInRun = true;
             game.runFrame(1.0 / 60.0);
