@@ -14,6 +14,7 @@
 #include "engine/resources/asset_check.h"
 #include "engine/resources/loaders.h"
 #include "engine/resources/material.h"
+#include "engine/resources/mesh.h"
 #include "engine/resources/model.h"
 #include "engine/resources/particle_effect.h"
 #include "engine/resources/texture.h"
@@ -61,17 +62,32 @@ struct Entry {
     bool (*held)(const std::shared_ptr<void>&) = nullptr;  // whether anything but the cache holds it
 };
 
+// The scene holds a model's meshes, materials and pictures, not the model itself. The model's
+// own parts refer to one another (a mesh in two entries, a mesh's coarser copy, a material
+// on many submeshes, a picture on many materials): only references beyond those hold it.
+bool modelPartsHeldOutside(const Model& model) {
+    std::map<const void*, long> own;  // references from inside the model, per part
+    std::map<const void*, long> total;
+    auto count = [&](const auto& ptr) {
+        if (!ptr) return false;
+        total[ptr.get()] = ptr.use_count();
+        return own[ptr.get()]++ == 0;  // first time seen
+    };
+    for (const auto& entry : model.meshes) {
+        const Mesh* m = count(entry.mesh) ? entry.mesh.get() : nullptr;
+        while (m && count(m->coarser)) m = m->coarser.get();  // a mesh's coarser copies, once
+        for (const auto& material : entry.materials)
+            if (count(material)) count(material->texture);
+    }
+    for (const auto& [part, uses] : total)
+        if (uses > own[part]) return true;
+    return false;
+}
+
 template <class T>
 bool heldOutside(const std::shared_ptr<void>& v) {
     if (v.use_count() > 1) return true;
-    if constexpr (std::is_same_v<T, Model>) {
-        // The scene holds a model's meshes and materials, not the model itself.
-        for (const auto& entry : static_cast<const Model*>(v.get())->meshes) {
-            if (entry.mesh.use_count() > 1) return true;
-            for (const auto& m : entry.materials)
-                if (m.use_count() > 1 || (m && m->texture.use_count() > 1)) return true;
-        }
-    }
+    if constexpr (std::is_same_v<T, Model>) return modelPartsHeldOutside(*static_cast<const Model*>(v.get()));
     return false;
 }
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/resources/material.h"
+#include "engine/resources/mesh.h"
 #include "engine/resources/model.h"
 #include "engine/resources/resources.h"
 
@@ -37,6 +39,15 @@ protected:
     void TearDown() override {
         Resources::setRoots(oldRoots_);
         fs::remove_all(root_);
+    }
+    // A file of the game's own assets, copied into the test's root.
+    void copyAsset(const std::string& path, const std::string& extension) {
+        Resources::setRoots(oldRoots_);
+        const std::string real = Resources::resolve(path, extension);
+        ASSERT_FALSE(real.empty()) << path;
+        fs::create_directories((fs::path(root_) / path).parent_path());
+        fs::copy_file(real, fs::path(root_) / (path + extension));
+        Resources::setRoots({root_});
     }
     std::string root_;
     std::vector<std::string> oldRoots_;
@@ -117,12 +128,7 @@ TEST_F(ResourceCache, TrimKeepsWhatWasAskedForSinceTheMark) {
 // cached, so that asking for it again does not make second copies of them.
 TEST_F(ResourceCache, AModelStaysWhileItsMeshesAreInUse) {
     const std::string model = "tracks/common/gantry";
-    Resources::setRoots(oldRoots_);
-    const std::string real = Resources::resolve(model, ".glb");
-    ASSERT_FALSE(real.empty());
-    fs::create_directories(fs::path(root_) / "tracks/common");
-    fs::copy_file(real, fs::path(root_) / (model + ".glb"));
-    Resources::setRoots({root_});
+    copyAsset(model, ".glb");
     auto loaded = Resources::load<Model>(model);
     ASSERT_TRUE(loaded && !loaded->meshes.empty());
     std::shared_ptr<Mesh> inScene = loaded->meshes[0].mesh;
@@ -134,6 +140,65 @@ TEST_F(ResourceCache, AModelStaysWhileItsMeshesAreInUse) {
     inScene.reset();
     Resources::trimCache(0);
     EXPECT_EQ(Resources::cacheFigures().entries, 0u);
+}
+
+// A car's parts refer to one another: the wheel mesh in four entries, each body part's
+// coarser copy, one paint material on many submeshes, one picture on many materials. Those
+// references alone do not hold it: once the scene lets go of every part the car goes, and
+// any one part still in use keeps it.
+TEST_F(ResourceCache, AModelsOwnSharedPartsDoNotHoldIt) {
+    const std::string car = "SLS/sls_fbx";
+    copyAsset(car, ".glb");
+    struct PartCase {
+        const char* name;
+        std::function<std::shared_ptr<void>(const Model&)> pick;  // what the scene still holds
+    };
+    auto firstWith = [](const Model& m, auto pred) -> std::shared_ptr<void> {
+        for (const auto& e : m.meshes)
+            if (auto p = pred(e)) return p;
+        return nullptr;
+    };
+    const PartCase cases[] = {
+        {"nothing", [](const Model&) { return std::shared_ptr<void>(); }},
+        {"a mesh", [&](const Model& m) { return firstWith(m, [](const auto& e) { return std::shared_ptr<void>(e.mesh); }); }},
+        {"a coarser copy only",
+         [&](const Model& m) { return firstWith(m, [](const auto& e) { return std::shared_ptr<void>(e.mesh ? e.mesh->coarser : nullptr); }); }},
+        {"a material", [&](const Model& m) {
+             return firstWith(m, [](const auto& e) { return std::shared_ptr<void>(e.materials.empty() ? nullptr : e.materials[0]); });
+         }},
+        {"a picture", [&](const Model& m) {
+             return firstWith(m, [](const auto& e) {
+                 for (const auto& mat : e.materials)
+                     if (mat && mat->texture) return std::shared_ptr<void>(mat->texture);
+                 return std::shared_ptr<void>();
+             });
+         }},
+    };
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resources::clearCache();
+        auto loaded = Resources::load<Model>(car);
+        ASSERT_TRUE(loaded);
+        // The car must share parts within itself, or this shows nothing.
+        std::map<const void*, int> uses;
+        for (const auto& e : loaded->meshes) {
+            ++uses[e.mesh.get()];
+            if (e.mesh && e.mesh->coarser) ++uses[e.mesh->coarser.get()];
+            for (const auto& mat : e.materials) ++uses[mat.get()];
+        }
+        ASSERT_TRUE(std::any_of(uses.begin(), uses.end(), [](const auto& u) { return u.first && u.second > 1; }));
+        std::shared_ptr<void> held = c.pick(*loaded);
+        const bool holds = held != nullptr;
+        ASSERT_EQ(holds, std::string(c.name) != "nothing");
+        std::weak_ptr<Model> first = loaded;
+        loaded.reset();
+        Resources::trimCache(0);
+        EXPECT_EQ(!first.expired(), holds);
+        held.reset();
+        Resources::trimCache(0);
+        EXPECT_TRUE(first.expired());
+        EXPECT_EQ(Resources::cacheFigures().entries, 0u);
+    }
 }
 
 }  // namespace
