@@ -234,6 +234,7 @@ void MyPlayer::update() {
     }
     if (engine::Input::backKeyDown()) {
         playerGUI = PlayerGUI::quit;
+        quitFocusNo_ = true;  // opened by a key: NO, so back then Enter never quits the race
         Pause(true);
     } else if (engine::Input::keyDown(engine::Key::PadStart)) {
         PadPause();

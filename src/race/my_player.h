@@ -165,5 +165,6 @@ private:
     SpeedFeel feel_;
     std::unique_ptr<ReplayGhost> ghost_;
     PlayerGUI beforeViewerPause_ = PlayerGUI::none;
+    bool quitFocusNo_ = false;  // the quit dialog came from the back key: its next repaint focuses NO
     std::string readout_;  // reused from pass to pass
 };

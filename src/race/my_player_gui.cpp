@@ -108,6 +108,10 @@ void MyPlayer::GUIQuit() {
         Pause(false);
         playerGUI = afterPause();
     }
+    if (quitFocusNo_ && engine::Gui::isRepaint()) {
+        engine::Gui::takeFocus();
+        quitFocusNo_ = false;
+    }
 }
 
 void MyPlayer::GUIStartedEarlier() {

@@ -177,12 +177,18 @@ void POS_SCR::GUIGameInstructions() {
     engine::Style& style = skin->custom(8);
     screens::SetFontSize(style, 0.05f, scrw);
     engine::Gui::label({0.0f, 0.0f, scrw, 0.72f * scrh}, GUITekst::instructionstext(), style);
-    // The keys and pad buttons, beside the BACK button below the instructions.
+    // The keys and pad buttons below the instructions: beside the BACK button, or on a screen
+    // taller than wide across it above BACK, where beside it the lines would shrink past reading.
     engine::Style& controls = skin->custom(kControlsStyle);
-    screens::SetFontSize(controls, 0.02f, scrw);
+    const bool tall = scrh > scrw;
+    screens::SetFontSize(controls, tall ? 0.04f : 0.02f, scrw);
+    controls.wordWrap = tall;  // across a narrow screen a long line breaks rather than shrinks
+    const float backTop = scrh - 0.09f * scrw;
+    const engine::Rect panel = tall ? engine::Rect{0.02f * scrw, 0.74f * scrh, 0.96f * scrw, backTop - 0.01f * scrw - 0.74f * scrh}
+                                    : engine::Rect{0.32f * scrw, 0.74f * scrh, 0.66f * scrw, 0.24f * scrh};
     // The advice for the start first: the car stands in N at GO.
     controlsText_.assign(GuideTekst::get(GuideTekst::ShiftUpHint)).append("\n").append(InputTekst::controls());
-    engine::Gui::label({0.32f * scrw, 0.74f * scrh, 0.66f * scrw, 0.24f * scrh}, controlsText_, controls);
+    engine::Gui::label(panel, controlsText_, controls);
     BackButton();
 }
 

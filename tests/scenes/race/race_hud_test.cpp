@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/gui/gui.h"
 #include "race_fixture.h"
 #include "texts/gui_tekst.h"
 #include "unit/gui/hud_screens.h"
@@ -97,7 +98,10 @@ TEST(RaceHud, EveryControlAndDialogAtItsRectangle) {
             EXPECT_EQ(r.control("YES")->fontSize, s.dialogFont);
             EXPECT_FALSE(r.drawnAt(s.pause, GuiRecord::Kind::Button));
             EXPECT_FALSE(r.drawnAt(s.resume, GuiRecord::Kind::Button));
-            EXPECT_EQ(r.h.gui().size(), 3u);
+            // Three controls and the focus ring, on NO: the dialog came from a key.
+            EXPECT_EQ(r.h.gui().size(), 4u);
+            ASSERT_NE(engine::Gui::focused(), nullptr);
+            EXPECT_EQ(engine::Gui::focused()->text, "NO");
             // NO: back to the controls, unpaused.
             ASSERT_TRUE(r.h.press("NO"));
             EXPECT_EQ(r.player()->playerGUI, PlayerGUI::controls);

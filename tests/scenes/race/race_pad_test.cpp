@@ -2,6 +2,8 @@
 // (ratings and the rumble of a perfect shift included) and take the pad's A from the focus,
 // Start pauses and resumes, the back key still opens QUIT? whose YES and NO the focus
 // reaches, and a pad pulled out mid-race leaves the race going.
+#include <vector>
+
 #include "engine/gui/gui.h"
 #include "race_fixture.h"
 
@@ -90,6 +92,40 @@ TEST(RacePad, PadAShiftsEvenWithTheFocusOnThePauseButton) {
     r.key(Key::Enter);  // Enter presses the focused pause button
     r.h.runFrames(2);
     EXPECT_TRUE(r.player()->pause);
+}
+
+// Opened by the back key (Escape, the pad's B) QUIT? focuses NO, whatever was focused before
+// and whether the race had its controls or the false-start message: back then Enter goes on.
+TEST(RacePad, TheQuitDialogOpenedByTheBackKeyFocusesNo) {
+    struct Case {
+        const char* what;
+        double at;
+        std::vector<Key> before;
+        PlayerGUI back;  // what NO goes back to
+    } cases[] = {
+        {"nothing focused", 6.0, {}, PlayerGUI::controls},
+        {"the pause button focused", 6.0, {Key::Tab}, PlayerGUI::controls},
+        {"the false-start message", 5.5, {}, PlayerGUI::startedEarlier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Race r;
+        if (c.back == PlayerGUI::startedEarlier) r.shiftUpAt(4.7);
+        r.runTo(c.at);
+        for (Key k : c.before) {
+            r.key(k);
+            r.h.runFrames(1);
+        }
+        r.key(Key::Back);
+        r.h.runFrames(1);
+        ASSERT_EQ(r.player()->playerGUI, PlayerGUI::quit);
+        EXPECT_EQ(focusedText(), "NO");
+        r.key(Key::Enter);
+        r.h.runFrames(2);
+        EXPECT_EQ(r.player()->playerGUI, c.back);
+        EXPECT_FALSE(r.player()->pause);
+        EXPECT_EQ(r.h.world().activeSceneName(), "CITY");
+    }
 }
 
 TEST(RacePad, TheQuitDialogIsReachedByTheFocus) {

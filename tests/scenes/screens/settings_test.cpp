@@ -1,7 +1,10 @@
 // The settings screen through the real scenes: the stored defaults, each switch stored at
 // once and the music following its switch, BACK from a panel and from the menu, the back
 // key, the gauge texts, the instructions, scrolling, the alias scene and the leaderboard.
+#include <algorithm>
+
 #include "engine/core/game_time.h"
+#include "engine/gui/text_fit.h"
 #include "engine/prefs/pref_store.h"
 #include "progress/database_static.h"
 #include "screen_test_support.h"
@@ -185,20 +188,45 @@ TEST_F(Settings, InstructionsShowTheLongTextAtTheirFontSize) {
     EXPECT_TRUE(RectNear(back->rect, {0.0f, 604.8f, 384.0f, 115.2f}));
 }
 
-TEST_F(Settings, TheControlsPanelSaysToShiftIntoFirstAtGo) {
-    for (int lang : {0, 1}) {
-        GUITekst::language = lang;
-        h.reset();
-        h = Boot();
-        ASSERT_NO_FATAL_FAILURE(Open());
-        ASSERT_TRUE(h->press(GUITekst::gameinstructions()));
-        h->runFrames(1);
-        const std::string hint = GuideTekst::get(GuideTekst::ShiftUpHint);
-        const GuiRecord* panel = nullptr;
-        for (const GuiRecord& r : h->gui())
-            if (r.kind == GuiRecord::Kind::Label && r.text.find(InputTekst::controls()) != std::string::npos) panel = &r;
-        ASSERT_NE(panel, nullptr) << "the controls panel";
-        EXPECT_EQ(panel->text.rfind(hint, 0), 0u) << "its first line: " << panel->text;
+// The controls panel begins with the advice for the start and reads at every size in both
+// languages: its lines fit their place at a size a player can read (on a tall screen beside
+// BACK they shrank to 8 px), inside the screen and clear of BACK.
+TEST_F(Settings, TheControlsPanelSaysToShiftIntoFirstAtGoAndReadsAtEverySize) {
+    const struct {
+        int w, h;
+    } sizes[] = {{800, 480}, {1280, 720}, {1920, 1080}, {2560, 1080}, {720, 1280}, {1080, 2400}};
+    for (const auto& sz : sizes) {
+        for (int lang : {0, 1}) {
+            SCOPED_TRACE(std::to_string(sz.w) + "x" + std::to_string(sz.h) + (lang ? " hr" : " en"));
+            GUITekst::language = lang;
+            h.reset();
+            h = Boot({.width = sz.w, .height = sz.h});
+            ASSERT_NO_FATAL_FAILURE(Open());
+            ASSERT_TRUE(h->press(GUITekst::gameinstructions()));
+            h->runFrames(1);
+            const std::string hint = GuideTekst::get(GuideTekst::ShiftUpHint);
+            const GuiRecord* panel = nullptr;
+            for (const GuiRecord& r : h->gui())
+                if (r.kind == GuiRecord::Kind::Label && r.text.find(InputTekst::controls()) != std::string::npos) panel = &r;
+            ASSERT_NE(panel, nullptr) << "the controls panel";
+            EXPECT_EQ(panel->text.rfind(hint, 0), 0u) << "its first line: " << panel->text;
+
+            const float W = static_cast<float>(sz.w), H = static_cast<float>(sz.h);
+            const int drawn = panel->fitFontSize > 0 ? panel->fitFontSize : panel->fontSize;
+            EXPECT_GE(static_cast<float>(drawn), std::max(10.0f, 0.02f * std::min(W, H))) << "too small to read";
+            const engine::TextSize t = engine::TextFit::measure(engine::Gui::skin().font, panel->style && panel->style->bold,
+                                                                panel->text, drawn, panel->style && panel->style->wordWrap,
+                                                                panel->rect.width);
+            EXPECT_LE(t.width, panel->rect.width + 0.5f);
+            EXPECT_LE(t.height, panel->rect.height + 0.5f);
+            const Rect& p = panel->rect;
+            EXPECT_TRUE(p.x >= 0.0f && p.y >= 0.0f && p.x + p.width <= W && p.y + p.height <= H) << "off the screen";
+            const GuiRecord* back = h->findControl(GUITekst::back(), GuiRecord::Kind::Button);
+            ASSERT_NE(back, nullptr);
+            const Rect& b = back->rect;
+            EXPECT_FALSE(p.x < b.x + b.width && b.x < p.x + p.width && p.y < b.y + b.height && b.y < p.y + p.height)
+                << "over BACK";
+        }
     }
     GUITekst::language = 0;
 }
