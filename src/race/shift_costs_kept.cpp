@@ -42,6 +42,8 @@ std::deque<Entry>& entries() {
     return e;
 }
 
+bool gRacing = true;
+
 // The tapes that may be the run's: the race just run, then the kept replays that started
 // before it ended.
 std::vector<ReplayTape> tapesFor(const RunRecord& run) {
@@ -62,7 +64,7 @@ Entry& start(const RunRecord& run) {
     e.run = run;
     e.costs = ShiftCostStore::get(run);
     if (e.costs) return e;
-    std::vector<ReplayTape> tapes = tapesFor(run);
+    std::vector<ReplayTape> tapes = gRacing ? tapesFor(run) : std::vector<ReplayTape>{};
     if (tapes.empty()) {
         e.hopeless = true;
         return e;
@@ -85,6 +87,8 @@ std::optional<std::vector<double>> forRun(const RunRecord& run) {
     }
     return e ? e->costs : start(run).costs;
 }
+
+void setRacing(bool on) { gRacing = on; }
 
 void reset() { entries().clear(); }
 

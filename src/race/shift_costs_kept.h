@@ -19,6 +19,10 @@ namespace shiftCostsKept {
 // Nothing for good when no tape of the run is at hand.
 std::optional<std::vector<double>> forRun(const RunRecord& run);
 
+// false: figures only from memory or the store, never raced (the result screen's frames are
+// measured with and without that work: bench/result_frames.cpp).
+void setRacing(bool on);
+
 // Waits for work under way and forgets what is kept in memory (tests: a fresh start).
 void reset();
 

@@ -114,7 +114,8 @@ void RecordsScreen::onGUI() {
         MyGUI::LoadingLabel(skin_->custom(6));
         return;
     }
-    const float rowH = kRowPerWidth * W;
+    // Rows by the width, no taller than at 16:9 on a wider screen.
+    const float rowH = std::min(kRowPerWidth * W, kRowPerWidth * 16.0f / 9.0f * H);
     const float width = 0.94f * W;
     const int font = static_cast<int>(std::min({rowH * 0.6f, 0.022f * W, width / rowEms_, width / shiftEms_, width / titleEms_}));
     cell_.fontSize = heading_.fontSize = font;
@@ -127,9 +128,10 @@ void RecordsScreen::onGUI() {
     screens::WheelScroll(scroll_, 0.08f * H);
     const float top = 0.1f * W, viewH = H - 0.09f * W - top - 0.01f * W;
     const float left = 0.03f * W;
-    // The last race's title and upshifts, a gap, then the bests (or the line saying there are none).
-    const float tableTop = lastShifts_.empty() ? 0.0f : rowH * (static_cast<float>(lastShifts_.size()) + 1.5f);
-    const float contentH = std::max(viewH, tableTop + rowH * static_cast<float>(std::max<std::size_t>(rows_.size(), 2) + 1));
+    // The bests (or the line saying there are none), a gap, then the last race's title and upshifts.
+    const float lastTop = rowH * (static_cast<float>(std::max<std::size_t>(rows_.size(), 2)) + 0.5f);
+    const float lastRows = lastShifts_.empty() ? 0.0f : 1.0f + static_cast<float>(lastShifts_.size());
+    const float contentH = std::max(viewH, lastTop + rowH * (lastRows + 0.5f));
     auto row = [&](float y, const std::string* cells, const float* widths, int count, engine::Style& style) {
         float x = left;
         for (int c = 0; c < count; ++c) {
@@ -140,15 +142,15 @@ void RecordsScreen::onGUI() {
     };
     engine::Gui::setSkin(skin_);
     scroll_ = engine::Gui::beginScrollView({0.0f, top, W, viewH}, scroll_, {0.0f, 0.0f, 0.9f * W, contentH});
-    if (!lastShifts_.empty()) {
-        engine::Gui::label({left, 0.0f, width, rowH}, lastTitle_, heading_);
-        for (std::size_t r = 0; r < lastShifts_.size(); ++r)
-            row(rowH * static_cast<float>(r + 1), lastShifts_[r].data(), shiftWidths_.data(), screens::SlipPanel::kShiftColumns,
-                cell_);
-    }
     for (std::size_t r = 0; r < rows_.size(); ++r)
-        row(tableTop + static_cast<float>(r) * rowH, rows_[r].data(), widths_.data(), kColumns, r == 0 ? heading_ : cell_);
-    if (rows_.size() == 1) engine::Gui::label({left, tableTop + rowH, width, rowH}, empty_, cell_);
+        row(static_cast<float>(r) * rowH, rows_[r].data(), widths_.data(), kColumns, r == 0 ? heading_ : cell_);
+    if (rows_.size() == 1) engine::Gui::label({left, rowH, width, rowH}, empty_, cell_);
+    if (!lastShifts_.empty()) {
+        engine::Gui::label({left, lastTop, width, rowH}, lastTitle_, heading_);
+        for (std::size_t r = 0; r < lastShifts_.size(); ++r)
+            row(lastTop + rowH * static_cast<float>(r + 1), lastShifts_[r].data(), shiftWidths_.data(),
+                screens::SlipPanel::kShiftColumns, cell_);
+    }
     engine::Gui::endScrollView();
 
     engine::Style& back = skin_->custom(4);

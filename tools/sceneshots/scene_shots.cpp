@@ -212,6 +212,53 @@ bool runGhostAndReplay(const std::string& out, int w, int h) {
     return ok;
 }
 
+// A good run of the first car in the city to its result with the shift costs in
+// ("result_costs"), then RECORDS with the last race's costs ("records_last_race").
+bool runCostsAndRecords(const std::string& out, int w, int h) {
+    engine::EngineConfig config;
+    auto platform = openWindow(w, h, config);
+    if (!platform) return false;
+    engine::SdlPlatform* p = platform.get();
+    config.firstScene = "CITY";
+    config.seed = 7;
+    engine::Engine game(std::move(platform), std::make_unique<engine::Gles3Renderer>(), engine::makeNullAudioBackend(),
+                        config);
+    RunStore::store(slowerRun());
+    auto frame = [&] {
+        game.runFrame(engine::Time::kFixedStep);
+        p->present();
+    };
+    while (game.world().activeSceneName() != "CITY") frame();
+    const double t0 = engine::Time::timeExact();
+    int lastShift = -100;
+    while (game.world().activeSceneName() == "CITY" && engine::Time::timeExact() - t0 < 60.0) {
+        MyPlayer* player = game.world().findScript<MyPlayer>();
+        if (player && player->playerGUI == PlayerGUI::controls && player->autoCR) {
+            WholeCar& car = *player->autoCR;
+            const int now = static_cast<int>(game.frames());
+            const double t = engine::Time::timeExact() - t0;
+            if (car.getGear() < 7 && (car.getGear() == 0 ? t > 4.85 : car.RPM >= 7700.0f) && now - lastShift > 15) {
+                player->ShiftUpPressed();
+                lastShift = now;
+            }
+        }
+        frame();
+    }
+    // The costs come in on a thread of their own: a few frames, a moment apart.
+    for (int k = 0; k < 60; ++k) {
+        frame();
+        usleep(5000);
+    }
+    bool ok = game.renderer().screenshot(out + "/result_costs.png");
+    std::printf("%s/result_costs.png\n", out.c_str());
+    game.world().loadScene("RECORDS");
+    for (int k = 0; k < 10; ++k) frame();
+    ok &= game.renderer().screenshot(out + "/records_last_race.png");
+    std::printf("%s/records_last_race.png\n", out.c_str());
+    std::remove(config.storePath.c_str());
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,5 +280,8 @@ int main(int argc, char** argv) {
     bool ghost = first >= argc;
     for (int i = first; i < argc; ++i) ghost |= std::string(argv[i]) == "ghost";
     if (ghost) ok &= runGhostAndReplay(out, w, h);
+    bool costs = first >= argc;
+    for (int i = first; i < argc; ++i) costs |= std::string(argv[i]) == "costs";
+    if (costs) ok &= runCostsAndRecords(out, w, h);
     return ok ? 0 : 1;
 }

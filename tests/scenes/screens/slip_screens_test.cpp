@@ -371,7 +371,7 @@ TEST_F(ScreenTest, RecordsShowTheTrapSpeedInTheGaugeUnit) {
 
 TEST_F(ScreenTest, RecordsScrollUnderADragToTheirLastRow) {
     auto h = Boot();
-    // Every car on every track: 33 rows, more than the view holds.
+    // Every car on every track: 33 rows and the last race under them, more than the view holds.
     for (int car = 0; car < 11; ++car)
         for (const char* track : {"CANAL", "CITY", "TUNEL"}) {
             RunRecord r = LongestRun();
@@ -387,7 +387,7 @@ TEST_F(ScreenTest, RecordsScrollUnderADragToTheirLastRow) {
     auto lastRow = [&] {
         const GuiRecord* r = nullptr;
         for (const GuiRecord& c : h->gui())
-            if (c.kind == GuiRecord::Kind::Label && c.text == "THE TUNNEL") r = &c;
+            if (c.kind == GuiRecord::Kind::Label && c.text == "6\u21927") r = &c;  // the last race's last upshift
         return r;
     };
     ASSERT_NE(lastRow(), nullptr);
