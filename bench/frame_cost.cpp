@@ -25,6 +25,9 @@
 // (--msaa N: a window of N samples per pixel, in both scenes alike. --fxaa: each round also
 // draws the race through the post-process edge filter, the reference always without it; the
 // ratio of each race against the same reference is printed.)
+// (--scene-changes: the game from its showroom, RACE pressed, each race driven to its result
+// and the result screen's next race pressed, `--rounds` races; every scene change timed
+// present to present from its request to 2 s into the new scene: support/scene_changes.h.)
 // (SDL_VIDEODRIVER=offscreen by default; under Xvfb set SDL_VIDEODRIVER=x11.)
 #include <GLES3/gl3.h>
 #include <time.h>
@@ -54,6 +57,7 @@
 #include "race/my_player.h"
 #include "race/oponent.h"
 #include "support/race_driver.h"
+#include "support/scene_changes.h"
 
 namespace {
 
@@ -289,7 +293,7 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 100, msaa = 0;
-    bool breakdown = false, fxaa = false, wholePuffs = false, wholeRace = false;
+    bool breakdown = false, fxaa = false, wholePuffs = false, wholeRace = false, sceneChanges = false;
     std::string pictures, detail = "HIGH";
     float scale = 1.0f;
     for (int i = 1; i < argc; ++i) {
@@ -302,6 +306,7 @@ int main(int argc, char** argv) {
         else if (a == "--fxaa") fxaa = true;
         else if (a == "--whole-puffs") wholePuffs = true;
         else if (a == "--whole-race") wholeRace = true;
+        else if (a == "--scene-changes") sceneChanges = true;
         else if (a == "--detail" && i + 1 < argc) detail = argv[++i];
         else if (a == "--scale" && i + 1 < argc) scale = static_cast<float>(std::atof(argv[++i]));
     }
@@ -327,7 +332,7 @@ int main(int argc, char** argv) {
     renderer->setParticleShortcuts(!wholePuffs);
     engine::EngineConfig config;
     config.storePath = "/tmp/dragrace-frame-cost-" + std::to_string(::getpid()) + ".db";
-    config.firstScene = "CITY";
+    config.firstScene = sceneChanges ? "SHOWROOM" : "CITY";
     config.seed = 3;
     engine::Engine game(std::move(p), std::move(r), engine::makeNullAudioBackend(), config);
     // The detail level: fixed, or chosen by the game's own control (fed the race frames' times).
@@ -335,6 +340,7 @@ int main(int argc, char** argv) {
     DetailControl control(*renderer);
     control.frame(game, 0.0);
     if (scale < 1.0f) renderer->setViewScale(scale);
+    if (sceneChanges) return sceneChangeRun(game, *platform, *renderer, control, rounds, detail);
     if (wholeRace) return wholeRaceRun(game, *platform, *renderer, control, rounds, frames, detail);
 
     // Past the loading and the start of the scene's scripts, as the game's frames 1-100.
