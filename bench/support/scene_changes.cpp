@@ -72,6 +72,7 @@ int sceneChangeRun(engine::Engine& game, engine::SdlPlatform& platform, engine::
                    DetailControl& control, int rounds,
                    const std::string& detail) {
     engine::World& world = game.world();
+    game.timeFrameWork(true);
     std::vector<Change> changes;
     Change* open = nullptr;  // the change being timed
     auto last = Clock::now();

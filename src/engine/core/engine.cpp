@@ -88,6 +88,7 @@ void Engine::runFrame(double realSeconds) {
 
     runGuiPasses();
     const double render0 = timeWork_ ? threadCpuSeconds() : 0.0;
+    prepareIncomingScene();
     renderer_->renderFrame(*world_, Gui::lastRepaint(), platform_->screenWidth(), platform_->screenHeight());
     const double render1 = timeWork_ ? threadCpuSeconds() : 0.0;
     followMainCamera();
@@ -100,6 +101,13 @@ void Engine::runFrame(double realSeconds) {
     ++frames_;
     if (timeWork_) workCpu_ = (threadCpuSeconds() - cpu0) - (render1 - render0);
     if (afterFrame) afterFrame(*this);
+}
+
+void Engine::prepareIncomingScene() {
+    if (!world_->loadInProgress() || !renderer_->preparesScenes()) return;
+    const bool fresh = !world_->hasPendingPreview();
+    const World* preview = world_->pendingPreview();
+    world_->holdSwap(preview && !renderer_->prepareScene(*preview, fresh));
 }
 
 void Engine::followMainCamera() {

@@ -56,6 +56,8 @@ public:
 private:
     void runGuiPasses();
     void followMainCamera();
+    // Lets the renderer make an asynchronous load ready while the old scene is still shown.
+    void prepareIncomingScene();
 
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<Renderer> renderer_;

@@ -29,6 +29,12 @@ public:
     // The 3-D view drawn at this fraction of the window's resolution and stretched over it
     // (the GUI at full size on top); 1 draws it at full resolution.
     virtual void setViewScale(float /*scale*/) {}
+    // Whether it makes a scene on its way in ready before the scene's first frame.
+    virtual bool preparesScenes() const { return false; }
+    // Called before renderFrame in each frame while an asynchronous load waits, with the
+    // scene as its file makes it (World::pendingPreview; `fresh`: made in this frame, so that
+    // frame does no more). True once it is ready: the swap waits for that a while.
+    virtual bool prepareScene(const World& /*preview*/, bool /*fresh*/) { return true; }
     // Writes the last frame to a PNG; false when the renderer keeps no pixels.
     virtual bool screenshot(const std::string& /*path*/) { return false; }
     // False for a renderer that never reads a picture's pixels: pictures then load as their

@@ -16,7 +16,9 @@ bool World::loadSceneText(const std::string& name, std::string_view text, int fr
         Log::error("Scene '" + name + "' is damaged: not a scene file");
         return false;
     }
-    pending_ = Pending{name, std::max(0, framesLeft), std::move(doc)};
+    pending_ = Pending{name, std::max(0, framesLeft), std::move(doc), framesLeft > 0};
+    preview_.reset();
+    holdSwap_ = false;
     return true;
 }
 

@@ -89,6 +89,16 @@ public:
     // load after `framesLeft` frames (scene files come through here; tools and fuzzers call it
     // directly). False, with one log line, when the text is not a scene.
     bool loadSceneText(const std::string& name, std::string_view text, int framesLeft = 0);
+    // An asynchronous load on its way in, as its file makes it, for the renderer to make ready
+    // before the swap (uploads, a shader warm-up out of sight): the scene's objects with every
+    // one shown, no scripts and no persistence. Made on the first call, freed at the swap;
+    // nullptr when no asynchronous load waits.
+    const World* pendingPreview();
+    bool hasPendingPreview() const { return preview_ != nullptr; }
+    // While the renderer is not ready for the scene on its way in, its swap waits (at most
+    // kMostHeldFrames frames past its time). Loads asked for with loadScene never wait.
+    void holdSwap(bool hold) { holdSwap_ = hold; }
+    static constexpr int kMostHeldFrames = 30;
 
     // --- frame loop hooks ---
     void runFixedUpdate();
@@ -114,6 +124,8 @@ private:
         std::string name;
         int framesLeft;
         std::shared_ptr<SceneDoc> doc;
+        bool async = false;  // swapped frames after the request: may wait for the renderer
+        int heldFrames = 0;
     };
     bool requestLoad(const std::string& name, int framesLeft);
     void swapScene(const Pending& pending);
@@ -141,6 +153,9 @@ private:
     std::string sceneName_;
     std::uint64_t sceneUseMark_ = 0;  // the resource cache's clock when the scene began to load
     SceneSettings settings_;
+    std::unique_ptr<World> preview_;  // of the pending load (pendingPreview)
+    bool previewOnly_ = false;        // this world is a preview: scenes are built without scripts
+    bool holdSwap_ = false;
 };
 
 // The running engine's world (set by Engine).

@@ -12,6 +12,7 @@
 #include "engine/resources/model.h"
 #include "engine/resources/particle_effect.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/components.h"
 #include "engine/scene/scene_doc.h"
 #include "engine/scene/world.h"
 
@@ -27,6 +28,21 @@ bool World::sceneExists(const std::string& name) {
 bool World::loadScene(const std::string& name) { return requestLoad(name, 0); }
 
 bool World::loadSceneAsync(const std::string& name) { return requestLoad(name, std::max(0, framesUntilAsyncSwap)); }
+
+const World* World::pendingPreview() {
+    if (!pending_ || !pending_->async || !pending_->doc) return nullptr;
+    if (!preview_) {
+        preview_ = std::make_unique<World>();
+        preview_->previewOnly_ = true;
+        preview_->settings_ = SceneSettings{};
+        preview_->buildScene(*pending_->doc);
+        for (const auto& o : preview_->objects_) o->active_ = true;  // hidden now, shown later
+        // One puff from each emitter, so that the smoke's drawing is prepared too.
+        for (ParticleEmitter* e : preview_->emitters_)
+            if (e->effect) e->particles.push_back({e->gameObject()->transform().position(), Vec3(0.0f), 0.0f, 1.0f, 1.0f, false});
+    }
+    return preview_.get();
+}
 
 bool World::requestLoad(const std::string& name, int framesLeft) {
     // A bad request leaves the running scene untouched.
@@ -75,6 +91,7 @@ void World::swapScene(const Pending& pending) {
     const std::uint64_t previousStart = sceneUseMark_;
     sceneUseMark_ = Resources::useClock() + 1;  // the first request of the new scene on
     if (pending.doc) buildScene(*pending.doc);
+    preview_.reset();  // its resources are the scene's now
     // What no scene holds any more (the cars, tracks and pictures of scenes gone by) is let go
     // beyond a small stock of the latest, so that a long session does not keep every scene it
     // visited, with the driver's copies of their meshes and pictures. What the scene just
@@ -133,7 +150,7 @@ void World::buildScene(const SceneDoc& scene) {
         t.setLocalRotation(objectRotation(j));
         t.setLocalScale(vec3(j, "scale", Vec3(1.0f)));
         o->active_ = boolean(j, "active", true);
-        if (boolean(j, "persistent", false)) keep.push_back(o);
+        if (boolean(j, "persistent", false) && !previewOnly_) keep.push_back(o);
 
         if (const std::string model = string(j, "model"); !model.empty()) {
             if (auto m = Resources::load<Model>(model)) {
@@ -191,7 +208,7 @@ void World::buildScene(const SceneDoc& scene) {
                 e->emitting = boolean(j, "emitting", true);
             }
         }
-        if (auto it = j.find("scripts"); it != j.end() && it->is_array()) {
+        if (auto it = j.find("scripts"); it != j.end() && it->is_array() && !previewOnly_) {
             for (const auto& s : *it) {
                 const std::string name = s.is_string() ? s.get<std::string>() : std::string();
                 if (auto script = ScriptRegistry::create(name)) o->attach(std::move(script));
@@ -208,9 +225,13 @@ void World::buildScene(const SceneDoc& scene) {
 
 void World::endOfFrame() {
     if (pending_) {
-        if (pending_->framesLeft <= 0) {
+        const bool waits = holdSwap_ && pending_->async && pending_->heldFrames < kMostHeldFrames;
+        if (pending_->framesLeft <= 0 && waits) {
+            ++pending_->heldFrames;
+        } else if (pending_->framesLeft <= 0) {
             const Pending p = std::move(*pending_);
             pending_.reset();
+            holdSwap_ = false;
             swapScene(p);
         } else {
             --pending_->framesLeft;

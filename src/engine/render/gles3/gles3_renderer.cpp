@@ -12,6 +12,7 @@
 #include "engine/render/gles3/edge_filter.h"
 #include "engine/render/gles3/gpu_cache.h"
 #include "engine/render/gles3/gui_drawer.h"
+#include "engine/render/gles3/program_warmup.h"
 #include "engine/render/gles3/scene_drawer.h"
 #include "engine/render/gles3/scaled_view.h"
 #include "engine/render/gles3/scene_view.h"
@@ -42,7 +43,8 @@ Gles3Renderer::Gles3Renderer()
       view_(std::make_unique<gles3::SceneView>()),
       collector_(std::make_unique<gles3::SceneCollector>()),
       edgeFilter_(std::make_unique<gles3::EdgeFilter>()),
-      scaled_(std::make_unique<gles3::ScaledView>()) {
+      scaled_(std::make_unique<gles3::ScaledView>()),
+      warmup_(std::make_unique<gles3::ProgramWarmup>()) {
     keepBigBlocksOutOfTheHeap();
     auto text = [](GLenum e) {
         const GLubyte* s = glGetString(e);
@@ -54,6 +56,7 @@ Gles3Renderer::Gles3Renderer()
 Gles3Renderer::~Gles3Renderer() {
     edgeFilter_.reset();
     scaled_.reset();
+    warmup_.reset();
     gui_.reset();
     scene_.reset();
     cache_.reset();
@@ -94,6 +97,19 @@ void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<G
     gles3::checkGl("frame");
 }
 
+bool Gles3Renderer::prepareScene(const World& preview, bool fresh) {
+    // A frame that made the preview (the scene's pictures and models read) draws none of it;
+    // the others spend about this much on it besides the frame they show.
+    constexpr double kBudgetMs = 30.0;
+    if (fresh) {
+        warmup_->begin(preview, detail_, viewScale_);
+        return false;
+    }
+    const bool ready = warmup_->step(*scene_, kBudgetMs);
+    cache_->releasePixels();  // as after a frame: the uploaded pictures are the driver's now
+    return ready;
+}
+
 void Gles3Renderer::setParticleShortcuts(bool on) { scene_->particles().setShortcuts(on); }
 
 void Gles3Renderer::setDetail(DetailLevel level) {
@@ -113,6 +129,7 @@ void Gles3Renderer::contextLost() {
     gui_->forgetAll();
     edgeFilter_->forget();
     scaled_->forget();
+    warmup_->forget();
     Log::info("Renderer: GL context lost; GL objects will be made again");
 }
 

@@ -20,6 +20,7 @@ struct SceneView;
 class SceneCollector;
 class EdgeFilter;
 class ScaledView;
+class ProgramWarmup;
 }  // namespace gles3
 
 class Gles3Renderer : public Renderer {
@@ -30,6 +31,10 @@ public:
     void renderFrame(const World& world, const std::vector<GuiRecord>& gui, int width, int height) override;
     RenderStats stats() const override { return stats_; }
     bool screenshot(const std::string& path) override;
+    // A scene on its way in is drawn out of sight over its loading frames (program_warmup.h).
+    bool preparesScenes() const override { return true; }
+    bool prepareScene(const World& preview, bool fresh) override;
+    const gles3::ProgramWarmup& warmup() const { return *warmup_; }
 
     // Draws a scene description directly (tools, tests, benchmarks).
     void renderView(const gles3::SceneView& view, const std::vector<GuiRecord>& gui, const std::string& fontFile,
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<gles3::SceneCollector> collector_;
     std::unique_ptr<gles3::EdgeFilter> edgeFilter_;
     std::unique_ptr<gles3::ScaledView> scaled_;
+    std::unique_ptr<gles3::ProgramWarmup> warmup_;
     float viewScale_ = 1.0f;
     bool edgeFilterOn_ = false;
     DetailLevel detail_ = DetailLevel::High;
