@@ -27,7 +27,8 @@
 // ratio of each race against the same reference is printed.)
 // (--scene-changes: the game from its showroom, RACE pressed, each race driven to its result
 // and the result screen's next race pressed, `--rounds` races; every scene change timed
-// present to present from its request to 2 s into the new scene: support/scene_changes.h.)
+// present to present from its request to 2 s into the new scene: support/scene_changes.h.
+// --no-warmup: incoming scenes are not made ready during their loading frames, as before.)
 // (SDL_VIDEODRIVER=offscreen by default; under Xvfb set SDL_VIDEODRIVER=x11.)
 #include <GLES3/gl3.h>
 #include <time.h>
@@ -293,7 +294,7 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
 
 int main(int argc, char** argv) {
     int rounds = 5, frames = 100, msaa = 0;
-    bool breakdown = false, fxaa = false, wholePuffs = false, wholeRace = false, sceneChanges = false;
+    bool breakdown = false, fxaa = false, wholePuffs = false, wholeRace = false, sceneChanges = false, warmup = true;
     std::string pictures, detail = "HIGH";
     float scale = 1.0f;
     for (int i = 1; i < argc; ++i) {
@@ -307,6 +308,7 @@ int main(int argc, char** argv) {
         else if (a == "--whole-puffs") wholePuffs = true;
         else if (a == "--whole-race") wholeRace = true;
         else if (a == "--scene-changes") sceneChanges = true;
+        else if (a == "--no-warmup") warmup = false;
         else if (a == "--detail" && i + 1 < argc) detail = argv[++i];
         else if (a == "--scale" && i + 1 < argc) scale = static_cast<float>(std::atof(argv[++i]));
     }
@@ -330,6 +332,7 @@ int main(int argc, char** argv) {
     auto r = std::make_unique<engine::Gles3Renderer>();
     engine::Gles3Renderer* renderer = r.get();
     renderer->setParticleShortcuts(!wholePuffs);
+    renderer->setScenePreparation(warmup);
     engine::EngineConfig config;
     config.storePath = "/tmp/dragrace-frame-cost-" + std::to_string(::getpid()) + ".db";
     config.firstScene = sceneChanges ? "SHOWROOM" : "CITY";

@@ -144,8 +144,9 @@ int sceneChangeRun(engine::Engine& game, engine::SdlPlatform& platform, engine::
     while (open) step();
 
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("scene changes, %dx%d, LP_NUM_THREADS=%s, detail %s (frames in ms, present to present)\n",
-                platform.screenWidth(), platform.screenHeight(), threads ? threads : "default", detail.c_str());
+    std::printf("scene changes, %dx%d, LP_NUM_THREADS=%s, detail %s, incoming scenes %s (frames in ms, present to present)\n",
+                platform.screenWidth(), platform.screenHeight(), threads ? threads : "default", detail.c_str(),
+                renderer.preparesScenes() ? "made ready while loading" : "not made ready (--no-warmup)");
     double worstToRace = 0;
     for (const Change& c : changes) {
         std::printf("  %-9s -> %-9s loading:%s | first frames:%s | worst %.1f ms | swap frame: work %.0f ms, %d uploads\n",

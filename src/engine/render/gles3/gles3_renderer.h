@@ -32,7 +32,8 @@ public:
     RenderStats stats() const override { return stats_; }
     bool screenshot(const std::string& path) override;
     // A scene on its way in is drawn out of sight over its loading frames (program_warmup.h).
-    bool preparesScenes() const override { return true; }
+    bool preparesScenes() const override { return prepareScenes_; }
+    void setScenePreparation(bool on) { prepareScenes_ = on; }  // off: as before it (benchmarks)
     bool prepareScene(const World& preview, bool fresh) override;
     const gles3::ProgramWarmup& warmup() const { return *warmup_; }
 
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<gles3::ProgramWarmup> warmup_;
     float viewScale_ = 1.0f;
     bool edgeFilterOn_ = false;
+    bool prepareScenes_ = true;
     DetailLevel detail_ = DetailLevel::High;
     RenderStats stats_;
     gles3::PassControl passes_;
