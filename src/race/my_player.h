@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "car/camera_rigging.h"
@@ -150,6 +151,9 @@ private:
     void storeRun();  // the finished race into the records, and its slip into the log
     engine::Style& style(int index);
     std::string ratingText() const;  // the last upshift's rating while it is shown
+    // `size`, or smaller where the read-out's widest lines beside the mirror's picture would
+    // reach over it; kept per screen size and language.
+    int readoutSizeClearOfMirror(int size);
 
     void startStoplight();
     void beforeStep();  // once per fixed step: the referee's step, the end of a tape run out
@@ -165,6 +169,8 @@ private:
     SpeedFeel feel_;
     std::unique_ptr<ReplayGhost> ghost_;
     PlayerGUI beforeViewerPause_ = PlayerGUI::none;
+    std::tuple<float, float, int, std::string, std::string> readoutFitKey_;
+    int readoutFitSize_ = 0;
     bool quitFocusNo_ = false;  // the quit dialog came from the back key: its next repaint focuses NO
     std::string readout_;  // reused from pass to pass
 };

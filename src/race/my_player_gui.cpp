@@ -1,11 +1,15 @@
 // The race overlay: pause/resume, the quit and false-start dialogs, and the gear controls
 // with the rev gauge and the read-out. Everything is redrawn on every GUI pass at sizes
 // taken from the current screen width.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/game_time.h"
 #include "engine/core/random.h"
+#include "engine/gui/text_fit.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/world.h"
 #include "race/my_player.h"
@@ -56,6 +60,8 @@ void MyPlayer::onGUI() {
     screenHeight = static_cast<float>(engine::Screen::height());
     if (!shifterSkin || !autoCR) return;  // not started yet
     layout_ = HudLayout::compute(screenWidth, screenHeight);
+    // On a tall screen the mirror reaches down beside the rating: the read-out shrinks to keep off it.
+    if (screenHeight > screenWidth) layout_.readoutFontSize = readoutSizeClearOfMirror(layout_.readoutFontSize);
     NoticeLine::placeHere(layout_.shiftPrompt);  // a notice still up: above the gear buttons
 
     if (engine::world().loadInProgress()) {
@@ -69,6 +75,46 @@ void MyPlayer::onGUI() {
     if (playerGUI == PlayerGUI::quit) GUIQuit();
     if (playerGUI == PlayerGUI::startedEarlier) GUIStartedEarlier();
     if (playerGUI == PlayerGUI::controls) GUIControl();
+}
+
+int MyPlayer::readoutSizeClearOfMirror(int size) {
+    const engine::Camera* cam = cameraMirror ? cameraMirror->getComponent<engine::Camera>() : nullptr;
+    if (!cam) return size;
+    const std::string ratings[] = {GUITekst::badshift(), GUITekst::goodshift(), GUITekst::perfectshift()};
+    std::string speed = "888 ";
+    speed += gaugekmh ? GUITekst::kmh() : GUITekst::MPH();
+    std::string gear = "7";
+    gear += GUITekst::gear();
+    const auto key = std::make_tuple(screenWidth, screenHeight, size, speed, gear);
+    if (key == readoutFitKey_) return readoutFitSize_;
+    // The widest lines the read-out can show: the speed, the gear, a blank, a rating's two words.
+    std::vector<std::string_view> lines = {speed, gear, ""};
+    for (std::string_view r : ratings)
+        for (std::size_t from = 1, end; from < r.size(); from = end + 1) {  // each rating opens with a line feed
+            end = std::min(r.find('\n', from), r.size());
+            lines.push_back(r.substr(from, end - from));
+        }
+    const engine::Vec4 v = cam->viewport;  // normalised, y up
+    const float mirrorRight = (v.x + v.z) * screenWidth, mirrorBottom = (1.0f - v.y) * screenHeight;
+    const engine::Style& st = style(kReadoutStyle);
+    const std::string& font = engine::Gui::skin().font;
+    const float right = layout_.readout.x + layout_.readout.width - static_cast<float>(st.padding.right);
+    auto clear = [&](int px) {
+        const float lineH = engine::TextFit::measure(font, st.bold, "X", px, false, 0.0f).height;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // Rows 3 and 4 of the read-out hold a rating's two words, whichever rating it is.
+            const std::size_t row = i < 3 ? i : 3 + (i - 3) % 2;
+            const float top = layout_.readout.y + static_cast<float>(st.padding.top) + static_cast<float>(row) * lineH;
+            if (top >= mirrorBottom) continue;
+            if (right - engine::TextFit::measure(font, st.bold, lines[i], px, false, 0.0f).width < mirrorRight) return false;
+        }
+        return true;
+    };
+    int px = size;
+    while (px > 1 && !clear(px)) --px;
+    readoutFitKey_ = key;
+    readoutFitSize_ = px;
+    return px;
 }
 
 void MyPlayer::GUIPause() {

@@ -192,6 +192,42 @@ TEST(HudAdditions, ReadOutRatingKeepsOffTheShiftUpButton) {
     GUITekst::language = 0;
 }
 
+// On a screen taller than wide the mirror's picture reaches down beside the read-out's rating:
+// each of its lines right after a perfect upshift ("PERFECT" / "SAVRSENO", right-aligned under
+// the speed and gear) stays off the picture.
+TEST(HudAdditions, ReadOutLinesKeepOffTheMirrorOnATallScreen) {
+    for (int lang : {0, 1}) {
+        GUITekst::language = lang;
+        for (Size s : {Size{720, 1280}, Size{1080, 2400}}) {
+            SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + (lang ? " hr" : " en"));
+            Race r({.width = s.w, .height = s.h});
+            ASSERT_TRUE(r.loaded);
+            r.shiftUpAt(5.0);
+            while (r.t() < 9.0 && r.car().getGear() < 3) r.driveFrame();
+            r.h.runFrames(1);
+            const HudLayout& l = r.player()->layout();
+            const engine::GuiRecord* readout = r.drawnAt(l.readout, engine::GuiRecord::Kind::Label);
+            ASSERT_TRUE(readout && readout->text.find(GUITekst::perfectshift()) != std::string::npos);
+            const Rect mirror = existingControls(r).back().second;
+            const engine::Style& st = *readout->style;
+            const std::string& font = engine::Gui::skin().font;
+            const float right = l.readout.x + l.readout.width - static_cast<float>(st.padding.right);
+            const float lineH = engine::TextFit::measure(font, st.bold, "X", readout->fontSize, false, 0.0f).height;
+            float top = l.readout.y + static_cast<float>(st.padding.top);
+            std::size_t from = 0;
+            while (from <= readout->text.size()) {
+                const std::size_t end = std::min(readout->text.find('\n', from), readout->text.size());
+                const std::string line = readout->text.substr(from, end - from);
+                const float w = engine::TextFit::measure(font, st.bold, line, readout->fontSize, false, 0.0f).width;
+                EXPECT_FALSE(!line.empty() && overlaps({right - w, top, w, lineH}, mirror)) << "'" << line << "' over the mirror";
+                top += lineH;
+                from = end + 1;
+            }
+        }
+    }
+    GUITekst::language = 0;
+}
+
 TEST(HudAdditions, StripDotsFollowTheCarsAndTheGapReadsInMetres) {
     const ProgressStripLayout l = ProgressStripLayout::compute(1280, 720);
     struct Case {
