@@ -1,6 +1,7 @@
 // The kept shift costs: a run's figures read back exactly (none and no costs at all too),
 // after a restart; keyed by the run; rows that do not fit their run passed over with one
-// line; the newest rows kept; a newer game's table never written.
+// line; held under another program's lock; the newest rows kept; a newer game's table never
+// written.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -120,6 +121,26 @@ TEST_F(ShiftCostStoreTest, TheNewestRowsStay) {
     EXPECT_EQ(rows, ShiftCostStore::kKeep);
     for (int k : {0, 4}) EXPECT_FALSE(ShiftCostStore::get(run(1000 + k))) << k;
     for (int k : {5, ShiftCostStore::kKeep + 4}) EXPECT_TRUE(ShiftCostStore::get(run(1000 + k))) << k;
+}
+
+// Another program holds the lock when the figures come in: they wait in memory with the
+// store's other writes and are in the file once the lock is gone.
+TEST_F(ShiftCostStoreTest, ALockHoldsTheCostsUntilItIsGone) {
+    const RunRecord r = run(1766570000, 2, "CITY", 2);
+    const std::string path = engine::Prefs::store()->path();
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS other (x);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(ShiftCostStore::put(r, {0.25, NAN})) << "held, not refused";
+    EXPECT_FALSE(ShiftCostStore::get(r)) << "not in the file yet";
+    ASSERT_EQ(sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(lock);
+    engine::Prefs::flushHeld();
+    reopen();
+    const auto back = ShiftCostStore::get(r);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(same(*back, {0.25, NAN}));
 }
 
 TEST_F(ShiftCostStoreTest, ANewerGamesTableIsReadButNeverWritten) {
