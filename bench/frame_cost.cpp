@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
     DetailControl control(*renderer);
     control.frame(game, 0.0);
     if (scale < 1.0f) renderer->setViewScale(scale);
-    if (sceneChanges) return sceneChangeRun(game, *platform, *renderer, control, rounds, detail);
+    if (sceneChanges) return sceneChangeRun(game, *platform, *renderer, control, rounds, detail, pictures);
     if (wholeRace) return wholeRaceRun(game, *platform, *renderer, control, rounds, frames, detail);
 
     // Past the loading and the start of the scene's scripts, as the game's frames 1-100.

@@ -69,8 +69,7 @@ const engine::GuiRecord* button(const std::string& text) {
 }  // namespace
 
 int sceneChangeRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gles3Renderer& renderer,
-                   DetailControl& control, int rounds,
-                   const std::string& detail) {
+                   DetailControl& control, int rounds, const std::string& detail, const std::string& pictures) {
     engine::World& world = game.world();
     game.timeFrameWork(true);
     std::vector<Change> changes;
@@ -83,6 +82,13 @@ int sceneChangeRun(engine::Engine& game, engine::SdlPlatform& platform, engine::
         const bool wasLoading = world.loadInProgress();
         const int uploads = renderer.uploads();
         game.runFrame(1.0 / 60.0);
+        // The loading frames and the first of the new scene as shown, before the present.
+        const bool first = world.activeSceneName() != scene;
+        if (!pictures.empty() && (world.loadInProgress() || first)) {
+            char name[96];
+            std::snprintf(name, sizeof name, "/%05ld-%s-%s.png", frame, world.activeSceneName().c_str(), first ? "first" : "loading");
+            renderer.screenshot(pictures + name);
+        }
         platform.present();
         const auto now = Clock::now();
         const double ms = std::chrono::duration<double, std::milli>(now - last).count();

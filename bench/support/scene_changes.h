@@ -1,7 +1,8 @@
 #pragma once
 // bench_frame_cost --scene-changes: the game's own scene changes timed present to present,
 // as a player makes them with the mouse: RACE in the showroom, the race driven to its result,
-// then the result screen's next race, `rounds` times.
+// then the result screen's next race, `rounds` times. With `pictures` (a folder) each loading
+// frame and the first frame of each new scene are written there as shown.
 #include <string>
 
 namespace engine {
@@ -12,5 +13,4 @@ class Gles3Renderer;
 class DetailControl;
 
 int sceneChangeRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gles3Renderer& renderer,
-                   DetailControl& control, int rounds,
-                   const std::string& detail);
+                   DetailControl& control, int rounds, const std::string& detail, const std::string& pictures);
