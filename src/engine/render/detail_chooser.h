@@ -57,12 +57,12 @@ private:
 };
 
 // The detail setting applied to a renderer: fixed HIGH or LOW, or AUTO, whose chooser walks
-// the steps High (0), Low (1) and Low with the 3-D view at 0.7 of the window's resolution (2;
+// the steps High (0), Low (1) and Low with the 3-D view at 0.6 of the window's resolution (2;
 // kept only where it makes the frames faster), starting from the step it last chose.
 class AutoDetail {
 public:
     static constexpr int kSteps = 3;
-    static constexpr float kScaledView = 0.7f;
+    static constexpr float kScaledView = 0.6f;
     static DetailLevel levelOf(int step) { return step <= 0 ? DetailLevel::High : DetailLevel::Low; }
     static float scaleOf(int step) { return step >= 2 ? kScaledView : 1.0f; }
 

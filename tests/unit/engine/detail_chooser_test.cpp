@@ -60,9 +60,9 @@ TEST(DetailChooser, SettlesWithinTwoSecondsOnTheLevelTheMachineKeepsUpWith) {
         {12.0, 8.0, 6.0, 0, DetailLevel::High, 1.0f, 2.0},    // high keeps up, not well under: stays
         {16.0, 15.0, 9.0, 1, DetailLevel::Low, 1.0f, 2.0},    // remembered low, not well under: stays
         {25.0, 12.0, 10.0, 1, DetailLevel::Low, 1.0f, 2.0},
-        {40.0, 28.0, 18.0, 0, DetailLevel::Low, 0.7f, 2.0},   // low misses too: the scaled view pays
-        {40.0, 28.0, 17.0, 2, DetailLevel::Low, 0.7f, 2.0},   // remembered
-        {30.0, 18.0, 13.0, 0, DetailLevel::Low, 0.7f, 2.0},   // low just over the budget is a miss
+        {40.0, 28.0, 18.0, 0, DetailLevel::Low, AutoDetail::kScaledView, 2.0},   // low misses too: the scaled view pays
+        {40.0, 28.0, 17.0, 2, DetailLevel::Low, AutoDetail::kScaledView, 2.0},   // remembered
+        {30.0, 18.0, 13.0, 0, DetailLevel::Low, AutoDetail::kScaledView, 2.0},   // low just over the budget is a miss
         {30.0, 16.0, 13.0, 0, DetailLevel::Low, 1.0f, 2.0},   // and just under it is not
         // The stretch costs more than the pixels save: tried, taken back after its first half second.
         {40.0, 28.0, 29.0, 0, DetailLevel::Low, 1.0f, 2.0},
