@@ -38,6 +38,19 @@ inline void slipFigures(const TimeSlip& slip, std::vector<double>& out) {
     put(f.trapKmh);
 }
 
+// A race set up as a recording was made (its scene and seed), and the recording's upshifts
+// given through the keys until the race leaves for its result screen.
+inline RaceSetup setupOf(const Replay& rec) {
+    RaceSetup setup;
+    setup.scene = rec.scene;
+    setup.seed = rec.seed;
+    return setup;
+}
+inline bool driveToResult(Race& race, const Replay& rec) {
+    for (const auto& in : rec.inputs) race.shiftUpAt(in.time);
+    return race.h.runUntilScene("TROPHEY", 40.0);
+}
+
 class Watcher {
 public:
     explicit Watcher(Race& r, std::function<void(Race&)> each = {}) : race_(r), each_(std::move(each)) {}

@@ -24,14 +24,10 @@ TEST(ReplayResult, ReplayComesBackToTheSameResultAndSaveWritesThePlayableRace) {
     std::string error;
     const auto rec = racetest::loadReplay((kReplays / "clean_win.replay").string(), error);
     ASSERT_TRUE(rec) << error;
-    racetest::RaceSetup setup;
-    setup.scene = rec->scene;
-    setup.seed = rec->seed;
-    racetest::Race race(setup);
+    racetest::Race race(racetest::setupOf(*rec));
     ASSERT_TRUE(race.loaded);
     // The recorded clean win, through the keys, to the result screen.
-    for (const auto& in : rec->inputs) race.shiftUpAt(in.time);
-    ASSERT_TRUE(race.h.runUntilScene("TROPHEY", 40.0));
+    ASSERT_TRUE(racetest::driveToResult(race, *rec));
     race.h.runFrames(2);
     const int won = race.h.store().getInt("RACES_WON", -1);
     const std::string unlocked = race.h.store().getString("LIST_UNLOCKED_ITEMS", "");
@@ -113,13 +109,9 @@ TEST(ReplayResult, TheSlipShowsWhatEachShiftCost) {
     std::string error;
     const auto rec = racetest::loadReplay((kReplays / "clean_win.replay").string(), error);
     ASSERT_TRUE(rec) << error;
-    racetest::RaceSetup setup;
-    setup.scene = rec->scene;
-    setup.seed = rec->seed;
-    racetest::Race race(setup);
+    racetest::Race race(racetest::setupOf(*rec));
     ASSERT_TRUE(race.loaded);
-    for (const auto& in : rec->inputs) race.shiftUpAt(in.time);
-    ASSERT_TRUE(race.h.runUntilScene("TROPHEY", 40.0));
+    ASSERT_TRUE(racetest::driveToResult(race, *rec));
     const std::vector<ShiftCost> costs = shiftCosts(*ReplaySession::lastFinished());
     ASSERT_GE(costs.size(), 3u);
     auto shown = [&] {

@@ -58,13 +58,9 @@ TEST(ShiftCostsKept, TheResultItsReplayAndRecordsShowTheSameCostsForOneRun) {
     std::string error;
     const auto rec = racetest::loadReplay((kReplays / "clean_win.replay").string(), error);
     ASSERT_TRUE(rec) << error;
-    racetest::RaceSetup setup;
-    setup.scene = rec->scene;
-    setup.seed = rec->seed;
-    racetest::Race race(setup);
+    racetest::Race race(racetest::setupOf(*rec));
     ASSERT_TRUE(race.loaded);
-    for (const auto& in : rec->inputs) race.shiftUpAt(in.time);
-    ASSERT_TRUE(race.h.runUntilScene("TROPHEY", 40.0));
+    ASSERT_TRUE(racetest::driveToResult(race, *rec));
 
     auto resultTexts = [&] {
         auto* screen = race.h.world().findScript<win_scr>();
