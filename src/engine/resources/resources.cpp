@@ -301,7 +301,15 @@ Resources::CacheFigures Resources::cacheFigures() {
 
 std::uint64_t Resources::useClock() { return state().clock; }
 
-std::size_t Resources::trimCache(std::size_t keepBytes, std::uint64_t keepUsedSince) {
+std::uint64_t Resources::markHeld() {
+    State& s = state();
+    const std::uint64_t now = ++s.clock;
+    for (auto& [key, e] : s.cache)
+        if (e.value && e.held(e.value)) e.used = now;
+    return now;
+}
+
+std::size_t Resources::trimCache(std::size_t keepBytes, std::uint64_t keepUsedSince, std::uint64_t dropUsedSince) {
     State& s = state();
     std::size_t dropped = 0;
     // Dropping a material lets go of its picture, so the walk is repeated until nothing more goes.
@@ -309,10 +317,18 @@ std::size_t Resources::trimCache(std::size_t keepBytes, std::uint64_t keepUsedSi
         again = false;
         std::vector<std::map<std::string, Entry, std::less<>>::iterator> unused;
         std::size_t unusedBytes = 0;
-        for (auto it = s.cache.begin(); it != s.cache.end(); ++it) {
-            if (!it->second.value || it->second.used >= keepUsedSince || it->second.held(it->second.value)) continue;
-            unused.push_back(it);
-            unusedBytes += it->second.bytes;
+        for (auto it = s.cache.begin(); it != s.cache.end();) {
+            const Entry& e = it->second;
+            if (!e.value || e.used >= keepUsedSince || e.held(e.value)) {
+                ++it;
+            } else if (e.used >= dropUsedSince) {
+                it = s.cache.erase(it);
+                ++dropped;
+                again = true;
+            } else {
+                unused.push_back(it++);
+                unusedBytes += e.bytes;
+            }
         }
         if (unusedBytes <= keepBytes) break;
         std::sort(unused.begin(), unused.end(), [](const auto& a, const auto& b) { return a->second.used < b->second.used; });

@@ -40,10 +40,16 @@ public:
     // Lets go of cached resources that nothing else holds any more, the longest unused first,
     // until those left weigh at most `keepBytes` (file sizes; a picture's pixels). A later
     // load reads the file again. Returns how many went.
-    // Resources asked for at or after `keepUsedSince` (a useClock() reading) are kept as well.
-    static std::size_t trimCache(std::size_t keepBytes, std::uint64_t keepUsedSince = UINT64_MAX);
+    // Resources asked for at or after `keepUsedSince` (a useClock() reading) are kept as well;
+    // those last asked for from `dropUsedSince` up to `keepUsedSince` get no place in the stock.
+    static std::size_t trimCache(std::size_t keepBytes, std::uint64_t keepUsedSince = UINT64_MAX,
+                                 std::uint64_t dropUsedSince = UINT64_MAX);
     // The cache's clock, which counts every request: a mark to pass to trimCache.
     static std::uint64_t useClock();
+    // Counts everything that something besides the cache holds right now as asked for now, and
+    // returns that reading: taken as a scene ends, it tells what the scene still held from what
+    // it asked for and let go of (the cars looked at one after another in the showroom).
+    static std::uint64_t markHeld();
     struct CacheFigures {
         std::size_t entries = 0, bytes = 0, unusedBytes = 0;  // weights as for trimCache
     };

@@ -69,6 +69,8 @@ void World::swapScene(const Pending& pending) {
     // A clean point: the progress so far goes into the store's main file, so that file alone
     // holds it even if the game is killed later and its -wal cannot be read.
     Prefs::checkpoint();
+    const std::uint64_t sceneStart = sceneUseMark_;
+    const std::uint64_t heldAtEnd = Resources::markHeld();  // before the ending scene lets go
     // The ending scene: every script but those of persistent objects is disabled and
     // destroyed. Not a snapshot: objects made by an onDestroy belong to the ending scene too.
     for (std::size_t i = 0; i < objects_.size(); ++i) {
@@ -88,17 +90,18 @@ void World::swapScene(const Pending& pending) {
     settings_ = SceneSettings{};
     sceneName_ = pending.name;
     Gui::resetState();
-    const std::uint64_t previousStart = sceneUseMark_;
     sceneUseMark_ = Resources::useClock() + 1;  // the first request of the new scene on
     if (pending.doc) buildScene(*pending.doc);
     preview_.reset();  // its resources are the scene's now
     // What no scene holds any more (the cars, tracks and pictures of scenes gone by) is let go
     // beyond a small stock of the latest, so that a long session does not keep every scene it
     // visited, with the driver's copies of their meshes and pictures. What the scene just
-    // left asked for stays until the next change: from the result screen the game mostly goes
-    // back to the race it came from, whose pictures would otherwise be decoded again.
+    // left still held as it ended stays until the next change: from the result screen the
+    // game mostly goes back to the race it came from, whose pictures would otherwise be
+    // decoded again. What it asked for and let go of before it ended (the showroom's cars
+    // looked at and passed by) goes now, stock or not.
     constexpr std::size_t kKeepUnusedBytes = 6u << 20;
-    Resources::trimCache(kKeepUnusedBytes, previousStart);
+    Resources::trimCache(kKeepUnusedBytes, heldAtEnd, sceneStart);
 }
 
 namespace {

@@ -124,6 +124,49 @@ TEST_F(ResourceCache, TrimKeepsWhatWasAskedForSinceTheMark) {
     }
 }
 
+// At a scene change: what the ending scene still held stays one change; what it asked for and
+// let go of before it ended goes whatever the stock; leftovers of older scenes share the stock.
+TEST_F(ResourceCache, WhatASceneLetGoOfGoesAndWhatItHeldStays) {
+    struct SceneCase {
+        const char* name;
+        std::vector<std::string> before;  // asked for by earlier scenes, held by none
+        std::vector<std::string> during;  // asked for while the ending scene ran
+        std::vector<std::string> heldAtEnd;
+        std::vector<std::string> askedByNext;  // asked for again by the incoming scene
+        std::size_t keepBytes;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"let go of: gone though the stock has room", {}, {"a", "b"}, {"a"}, {}, 3000, {"a"}},
+        {"held at the end: stays without any stock", {}, {"a", "b"}, {"a", "b"}, {}, 0, {"a", "b"}},
+        {"older leftovers: in the stock", {"c"}, {"a", "b"}, {"a"}, {}, 3000, {"a", "c"}},
+        {"older leftovers: no stock", {"c"}, {"a", "b"}, {"a"}, {}, 0, {"a"}},
+        {"let go of, then asked for by the next scene", {}, {"a", "b"}, {}, {"b"}, 0, {"b"}},
+        {"an older leftover asked for again and let go", {"c"}, {"c", "a"}, {"a"}, {}, 3000, {"a"}},
+    };
+    for (const SceneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resources::clearCache();
+        std::map<std::string, std::weak_ptr<Material>> seen;
+        for (const std::string& n : c.before) seen[n] = Resources::load<Material>(n);
+        const std::uint64_t sceneStart = Resources::useClock() + 1;
+        std::vector<std::shared_ptr<Material>> held;
+        for (const std::string& n : c.during) {
+            auto m = Resources::load<Material>(n);
+            seen[n] = m;
+            if (std::find(c.heldAtEnd.begin(), c.heldAtEnd.end(), n) != c.heldAtEnd.end()) held.push_back(m);
+        }
+        const std::uint64_t atEnd = Resources::markHeld();
+        held.clear();  // the ending scene's objects go
+        for (const std::string& n : c.askedByNext) Resources::load<Material>(n);
+        Resources::trimCache(c.keepBytes, atEnd, sceneStart);
+        for (const auto& [n, weak] : seen) {
+            const bool shouldStay = std::find(c.kept.begin(), c.kept.end(), n) != c.kept.end();
+            EXPECT_EQ(!weak.expired(), shouldStay) << n;
+        }
+        EXPECT_EQ(Resources::cacheFigures().entries, c.kept.size());
+    }
+}
+
 // A scene holds a model's meshes, not the model: while they are in use the model stays
 // cached, so that asking for it again does not make second copies of them.
 TEST_F(ResourceCache, AModelStaysWhileItsMeshesAreInUse) {
