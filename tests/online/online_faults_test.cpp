@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/testing/harness.h"
+#include "online/http_client.h"
 #include "online/online_service.h"
 #include "online/online_tables.h"
 
@@ -94,6 +96,23 @@ protected:
 };
 
 }  // namespace
+
+// The network library is opened by the first request: a game played offline never maps it
+// and its TLS libraries. First in this file: a test run before it in the same process may
+// have sent a request already.
+TEST(OnlineNetwork, TheLibraryIsOpenedByTheFirstRequest) {
+    EXPECT_EQ(dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    StandIn s;
+    HttpRequest q;
+    q.url = s.url() + "/v1/leaderboard";
+    const std::atomic<bool> cancel{false};
+    const HttpAnswer a = send(q, cancel);
+    EXPECT_EQ(a.status, 200) << a.failure;
+    EXPECT_EQ(a.body, R"({"runs": []})");
+    void* opened = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(opened, nullptr);
+    if (opened) dlclose(opened);
+}
 
 TEST_F(OnlineFaults, RankedRunLeavesTheOutboxWithItsAnswer) {
     StandIn s;
