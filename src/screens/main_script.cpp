@@ -96,6 +96,9 @@ void MainScript::LOAD_CAR(int i) {
 
     power = DecodePowerUpgrade(i);
     info.setCar(i, power, i > 0 ? Prizes().prizesLeft(i - 1) : 0);
+    // The car it replaces goes from the cache at the frame's end, not at the next scene:
+    // looking through the whole line-up keeps one car in memory, not all of them.
+    engine::world().letGoOfDropped();
     loading = false;
 }
 

@@ -99,6 +99,10 @@ public:
     // kMostHeldFrames frames past its time). Loads asked for with loadScene never wait.
     void holdSwap(bool hold) { holdSwap_ = hold; }
     static constexpr int kMostHeldFrames = 30;
+    // At the end of the frame, once its destroyed objects are freed, the cache lets go of what
+    // this scene asked for and no longer holds: a scene that shows one loaded thing after
+    // another (the showroom's cars) keeps only what it shows.
+    void letGoOfDropped() { letGoOfDropped_ = true; }
 
     // --- frame loop hooks ---
     void runFixedUpdate();
@@ -156,6 +160,7 @@ private:
     std::unique_ptr<World> preview_;  // of the pending load (pendingPreview)
     bool previewOnly_ = false;        // this world is a preview: scenes are built without scripts
     bool holdSwap_ = false;
+    bool letGoOfDropped_ = false;
 };
 
 // The running engine's world (set by Engine).

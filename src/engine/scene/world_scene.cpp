@@ -1,6 +1,8 @@
 // Scene files (assets/scenes/NAME.json): checked when a load is requested, built when the
 // load is swapped in at the end of a frame.
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -241,6 +243,10 @@ void World::endOfFrame() {
         }
     }
     freeDestroyed();
+    if (letGoOfDropped_ && !anyDestroyed_) {  // not while destroyed objects wait to be freed
+        letGoOfDropped_ = false;
+        Resources::trimCache(SIZE_MAX, UINT64_MAX, sceneUseMark_);
+    }
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "car/car_power.h"
 #include "engine/core/game_time.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/resources/model.h"
+#include "engine/resources/resources.h"
 #include "screen_test_support.h"
 #include "gui/gl_skr_gui_rects.h"
 #include "screens/main_script.h"
@@ -157,6 +159,35 @@ TEST_F(Showroom, ArrowsWrapAndStoreEveryCarAtOnce) {
     for (engine::Transform* c : ms->cr.Car->transform().children())
         if (c->localScale().y < 0.0f) mirrored = true;
     EXPECT_TRUE(mirrored);
+    EXPECT_EQ(h->errorCount(), 0) << Errors(*h);
+}
+
+// Looking through the line-up keeps only the car on show: each car passed by leaves the
+// cache at the end of the frame, not at the next scene; one looked at again is read again.
+TEST_F(Showroom, CarsPassedByLeaveTheCacheAndTheOneOnShowStays) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const GlSkrGUIRects r = Rects();
+    auto model = [&](int car) { return engine::Resources::load<engine::Model>(ms->bp.autoModelFileName(car)); };
+    std::weak_ptr<engine::Model> first = model(0);
+    ASSERT_FALSE(first.expired());
+    std::weak_ptr<engine::Model> second;
+    for (int car : {1, 2}) {
+        TapRect(*h, r.rightRect);
+        h->runFrames(1);
+        ASSERT_EQ(ms->selectedCar, car);
+        if (car == 1) second = model(1);
+    }
+    EXPECT_TRUE(first.expired()) << "car 0, passed by, is still cached";
+    EXPECT_TRUE(second.expired()) << "car 1, passed by, is still cached";
+    EXPECT_FALSE(model(2) == nullptr);
+    const engine::Model* onShow = model(2).get();
+    h->runFrames(2);
+    EXPECT_EQ(model(2).get(), onShow) << "the car on show is kept, not read again";
+    TapRect(*h, r.leftRect);
+    TapRect(*h, r.leftRect);
+    h->runFrames(1);
+    ASSERT_EQ(ms->selectedCar, 0);
+    EXPECT_NE(ms->cr.Car, nullptr);
     EXPECT_EQ(h->errorCount(), 0) << Errors(*h);
 }
 

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 
@@ -18,6 +19,10 @@ constexpr std::size_t kMaxOneShots = 24;
 // Scene frame (left-handed, +z forward) to OpenAL's right-handed frame.
 Vec3 toAl(Vec3 v) { return {v.x, v.y, -v.z}; }
 
+// No effect sends: the game plays no reverb or filters, and every one of OpenAL's 256 voices
+// keeps mixing state per send (0.8 MB for the default two).
+const ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+
 bool loops(const SoundDef& d) { return d.loop || d.kind == "engine" || d.kind == "loop" || d.kind == "music"; }
 }  // namespace
 
@@ -27,7 +32,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openDevice() {
         Log::warning("Audio: no sound device; the game plays silently");
         return nullptr;
     }
-    ALCcontext* ctx = alcCreateContext(dev, nullptr);
+    ALCcontext* ctx = alcCreateContext(dev, kContextAttributes);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         Log::warning("Audio: the sound device gives no context; the game plays silently");
         if (ctx) alcDestroyContext(ctx);
@@ -55,7 +60,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate) {
     ALCdevice* dev = openFn(nullptr);
     if (!dev) return nullptr;
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                            ALC_FREQUENCY, sampleRate, 0};
+                            ALC_FREQUENCY, sampleRate, ALC_MAX_AUXILIARY_SENDS, 0, 0};
     ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         if (ctx) alcDestroyContext(ctx);
