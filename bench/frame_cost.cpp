@@ -236,10 +236,13 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
             game.runFrame(1.0 / 60.0);
             platform.present();
         }
+        const auto asked = Clock::now();
         if (!world.loadScene("CITY")) {
             std::fprintf(stderr, "frame_cost: CITY did not load\n");
             return 1;
         }
+        // Asked for between frames, the load is made ready before its first frame: shown apart.
+        const double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
         if (!reference) reference = std::make_unique<Reference>(world);
         last = Clock::now();
         long frame = 0, lastShift = -1000;
@@ -274,7 +277,7 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
             }
         }
         chosen = stepAtGo;
-        std::printf("  race %d: first frames (ms):%s\n", round + 1, firstFrames.c_str());
+        std::printf("  race %d: load %.0f ms, first frames (ms):%s\n", round + 1, loadMs, firstFrames.c_str());
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("frame cost of whole races, %dx%d, LP_NUM_THREADS=%s, %d races, %d reference frames every 200 race "
@@ -335,7 +338,8 @@ int main(int argc, char** argv) {
     renderer->setScenePreparation(warmup);
     engine::EngineConfig config;
     config.storePath = "/tmp/dragrace-frame-cost-" + std::to_string(::getpid()) + ".db";
-    config.firstScene = sceneChanges ? "SHOWROOM" : "CITY";
+    // The whole race loads each of its races itself, the first one too.
+    config.firstScene = sceneChanges ? "SHOWROOM" : wholeRace ? "" : "CITY";
     config.seed = 3;
     engine::Engine game(std::move(p), std::move(r), engine::makeNullAudioBackend(), config);
     // The detail level: fixed, or chosen by the game's own control (fed the race frames' times).

@@ -186,5 +186,45 @@ TEST_F(Warmup, TheFirstFramesOfALoadedSceneMeetNoStateItsLoadingFramesDidNotAndN
     }
 }
 
+// A load asked for between frames (a start straight into a race) is made ready before it
+// returns: the first frames meet no state the load did not, and show what they would have
+// shown without it.
+TEST_F(Warmup, ALoadAskedForBetweenFramesIsReadyBeforeItsFirstFrameAndLooksTheSame) {
+    const std::string scene = streetScene();
+    std::vector<unsigned char> shown[2];
+    for (const bool prepared : {true, false}) {
+        SCOPED_TRACE(prepared ? "prepared" : "not prepared");
+        engine::Gles3Renderer* renderer = nullptr;
+        engine::testing::HarnessOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.renderer = [&] {
+            auto r = std::make_unique<engine::Gles3Renderer>();
+            renderer = r.get();
+            return r;
+        };
+        engine::testing::Harness h(o);
+        renderer->setScenePreparation(prepared);
+        h.runFrames(2);  // an empty world
+        noting = true;
+        drawn.clear();
+        ASSERT_TRUE(h.world().loadSceneText("STREET", scene, 0));
+        const std::set<std::string> loading = drawn;
+        drawn.clear();
+        h.runFrames(1);
+        ASSERT_EQ(h.world().activeSceneName(), "STREET");
+        shown[prepared ? 0 : 1] = readBack();
+        for (int i = 0; i < 4; ++i) h.runFrames(1);
+        noting = false;
+        ASSERT_FALSE(drawn.empty());
+        if (!prepared) {
+            EXPECT_TRUE(loading.empty());
+            continue;
+        }
+        for (const std::string& d : drawn) EXPECT_TRUE(loading.count(d)) << "first met after the load: " << d;
+    }
+    EXPECT_TRUE(shown[0] == shown[1]) << "the first frame differs from the one drawn without the preparation";
+}
+
 }  // namespace
 }  // namespace e2e

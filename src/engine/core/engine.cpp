@@ -41,6 +41,7 @@ Engine::Engine(std::unique_ptr<Platform> platform, std::unique_ptr<Renderer> ren
     Gui::hideFocus();
 
     world_ = std::make_unique<World>();
+    world_->onLoadNow = [this] { prepareLoadNow(); };
     if (!config.firstScene.empty() && world_->loadScene(config.firstScene)) world_->endOfFrame();
 }
 
@@ -57,6 +58,7 @@ bool Engine::keyDownSinceFixedStep(Key k) const { return (fixedKeys_ & keyBit(k)
 
 void Engine::runFrame(double realSeconds) {
     const double cpu0 = timeWork_ ? threadCpuSeconds() : 0.0;
+    inFrame_ = true;
     const double dt = std::clamp(realSeconds, 0.0, static_cast<double>(Time::kMaxFrameTime));
 
     events_.clear();
@@ -101,6 +103,7 @@ void Engine::runFrame(double realSeconds) {
     ++frames_;
     if (timeWork_) workCpu_ = (threadCpuSeconds() - cpu0) - (render1 - render0);
     if (afterFrame) afterFrame(*this);
+    inFrame_ = false;
 }
 
 void Engine::prepareIncomingScene() {
@@ -108,6 +111,17 @@ void Engine::prepareIncomingScene() {
     const bool fresh = !world_->hasPendingPreview();
     const World* preview = world_->pendingPreview();
     world_->holdSwap(preview && !renderer_->prepareScene(*preview, fresh));
+}
+
+void Engine::prepareLoadNow() {
+    // Inside a frame the scene comes in at that frame's end: made ready there, it would cost
+    // that frame as much.
+    if (inFrame_ || !renderer_->preparesScenes()) return;
+    const World* preview = world_->pendingPreview();
+    if (!preview) return;
+    renderer_->prepareScene(*preview, true);
+    while (!renderer_->prepareScene(*preview, false)) {
+    }
 }
 
 void Engine::followMainCamera() {

@@ -58,6 +58,9 @@ private:
     void followMainCamera();
     // Lets the renderer make an asynchronous load ready while the old scene is still shown.
     void prepareIncomingScene();
+    // A load asked for between frames is made ready at once, so its first frame pays for none
+    // of it (the first scene, a tool's or a benchmark's load).
+    void prepareLoadNow();
 
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<Renderer> renderer_;
@@ -71,6 +74,7 @@ private:
     bool timeWork_ = false;
     int framesSinceFlush_ = 0;
     bool inFixedStep_ = false;
+    bool inFrame_ = false;
     // Where the listener was last put; it is told only when the main camera moves.
     bool listenerPlaced_ = false;
     Vec3 listenerPosition_{0.0f};

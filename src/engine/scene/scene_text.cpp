@@ -19,6 +19,7 @@ bool World::loadSceneText(const std::string& name, std::string_view text, int fr
     pending_ = Pending{name, std::max(0, framesLeft), std::move(doc), framesLeft > 0};
     preview_.reset();
     holdSwap_ = false;
+    if (framesLeft <= 0 && onLoadNow) onLoadNow();
     return true;
 }
 

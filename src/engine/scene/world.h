@@ -2,6 +2,7 @@
 // The scene world: every live object, scene loading, object lookup and creation, and the
 // downward ray cast. Game code uses the free functions below, which act on the running
 // engine's world.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,8 +77,12 @@ public:
     std::optional<Vec3> raycastDown(Vec3 origin, float maxDistance = 1e30f) const;
 
     // --- scenes ---
-    // Loads now: the current scene ends and the new one starts at the end of this frame.
+    // Loads now: the current scene ends and the new one starts at the end of this frame (of the
+    // next one when asked between frames).
     bool loadScene(const std::string& name);
+    // Set by the engine: makes a load asked for between frames ready before its first frame.
+    // Run by every load that does not wait for frames (loadScene, loadSceneText with 0).
+    std::function<void()> onLoadNow;
     // Loads asynchronously; loadInProgress() is true from the request until the swap.
     bool loadSceneAsync(const std::string& name);
     bool loadInProgress() const { return pending_.has_value(); }
@@ -89,10 +94,10 @@ public:
     // load after `framesLeft` frames (scene files come through here; tools and fuzzers call it
     // directly). False, with one log line, when the text is not a scene.
     bool loadSceneText(const std::string& name, std::string_view text, int framesLeft = 0);
-    // An asynchronous load on its way in, as its file makes it, for the renderer to make ready
-    // before the swap (uploads, a shader warm-up out of sight): the scene's objects with every
-    // one shown, no scripts and no persistence. Made on the first call, freed at the swap;
-    // nullptr when no asynchronous load waits.
+    // The load on its way in, as its file makes it, for the renderer to make ready before the
+    // swap (uploads, a shader warm-up out of sight): the scene's objects with every one shown,
+    // no scripts and no persistence. Made on the first call, freed at the swap; nullptr when
+    // no load waits.
     const World* pendingPreview();
     bool hasPendingPreview() const { return preview_ != nullptr; }
     // While the renderer is not ready for the scene on its way in, its swap waits (at most

@@ -32,7 +32,7 @@ bool World::loadScene(const std::string& name) { return requestLoad(name, 0); }
 bool World::loadSceneAsync(const std::string& name) { return requestLoad(name, std::max(0, framesUntilAsyncSwap)); }
 
 const World* World::pendingPreview() {
-    if (!pending_ || !pending_->async || !pending_->doc) return nullptr;
+    if (!pending_ || !pending_->doc) return nullptr;
     if (!preview_) {
         preview_ = std::make_unique<World>();
         preview_->previewOnly_ = true;
