@@ -102,8 +102,11 @@ void World::swapScene(const Pending& pending) {
     // game mostly goes back to the race it came from, whose pictures would otherwise be
     // decoded again. What it asked for and let go of before it ended (the showroom's cars
     // looked at and passed by) goes now, stock or not.
+    // A world's first scene ends none: nothing goes (the cache may hold what an earlier world
+    // on it, a test's or a benchmark's, will ask for again).
     constexpr std::size_t kKeepUnusedBytes = 6u << 20;
-    Resources::trimCache(kKeepUnusedBytes, heldAtEnd, sceneStart);
+    const bool sceneEnded = sceneStart != 0;
+    Resources::trimCache(kKeepUnusedBytes, sceneEnded ? heldAtEnd : 0, sceneEnded ? sceneStart : UINT64_MAX);
 }
 
 namespace {

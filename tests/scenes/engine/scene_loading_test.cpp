@@ -8,6 +8,7 @@
 #include "engine/gui/gui.h"
 #include "engine/resources/material.h"
 #include "engine/resources/mesh.h"
+#include "engine/resources/resources.h"
 #include "engine/testing/harness.h"
 #include "temp_assets.h"
 #include "tracker_script.h"
@@ -136,6 +137,23 @@ TEST_F(SceneLoading, ImmediateLoadSwapsAtTheEndOfTheFrameAndKeepAcrossScenesWork
     EXPECT_EQ(h.world().find("menumusic"), music);
     EXPECT_EQ(h.world().find("second_obj"), nullptr);
     EXPECT_EQ(journalCount("destroy:second_obj"), 1);
+}
+
+// A world's first scene ends none, so it lets nothing of the cache go: a new world on the
+// same cache (the next test's, a benchmark's next round) finds what an earlier one loaded.
+TEST_F(SceneLoading, AWorldsFirstSceneLetsNothingOfTheCacheGo) {
+    assets.write("kept.material.json", R"({"color": [1, 1, 1, 1]})");
+    std::weak_ptr<Material> earlier;
+    {
+        engine::testing::Harness first;
+        ASSERT_TRUE(first.loadScene("SECOND"));
+        earlier = Resources::load<Material>("kept");  // asked for, held by nothing
+    }
+    ASSERT_FALSE(earlier.expired());
+    engine::testing::Harness h;
+    ASSERT_TRUE(h.loadScene("FIRST"));
+    EXPECT_FALSE(earlier.expired());
+    EXPECT_EQ(Resources::load<Material>("kept"), earlier.lock()) << "read again";
 }
 
 TEST_F(SceneLoading, SceneFileBuildsObjectsAndComponents) {
