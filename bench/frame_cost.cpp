@@ -213,13 +213,23 @@ void print(const char* name, const Figures& f) {
                 f.fps(), f.median(), f.at(0.99), f.worst());
 }
 
+const char* stepName(int step) {
+    return step == 0 ? "HIGH" : step == 1 ? "LOW" : step == 2 ? "LOW, scaled view" : "?";
+}
+
 // A whole race from its loading to the result screen, driven the same way every time, with
-// `refFrames` reference frames after every 200 race frames; `rounds` races.
+// `refFrames` reference frames after every 200 race frames; `rounds` races. Each race is
+// reported on its own as well as all together: the first starts AUTO from a fresh store, the
+// later ones from the step it remembered.
 int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gles3Renderer& renderer,
                  DetailControl& control, int rounds, int refFrames, const std::string& detail) {
-    Figures race, ref, firstSeconds;
-    double worstAfterLoad = 0;
-    int chosen = -1;
+    struct Race {
+        Figures race, ref, firstSeconds;
+        double worstAfterLoad = 0;
+        int stepAtStart = -1, stepAtGo = -1;
+        std::string firstFrames;
+    };
+    std::vector<Race> races;
     bool changedInRun = false;
     auto last = Clock::now();
     auto presented = [&](Figures& f) {
@@ -244,52 +254,67 @@ int wholeRaceRun(engine::Engine& game, engine::SdlPlatform& platform, engine::Gl
         // Asked for between frames, the load is made ready before its first frame: shown apart.
         const double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
         if (!reference) reference = std::make_unique<Reference>(world);
+        Race& r = races.emplace_back();
+        r.stepAtStart = control.step();
         last = Clock::now();
         long frame = 0, lastShift = -1000;
-        int stepAtGo = -1;
         double sceneMs = 0;
-        std::string firstFrames;
         bool inRace = false;  // the change to the race happens at the start of the next frame
         while (frame < 6000) {
             MyPlayer* p = world.findScript<MyPlayer>();
             if (bench::wantsShiftUp(p, frame, lastShift)) p->ShiftUpPressed();
-            if (p && p->racestarted && stepAtGo < 0) stepAtGo = control.step();
-            if (stepAtGo >= 0 && control.step() != stepAtGo) changedInRun = true;
+            if (p && p->racestarted && r.stepAtGo < 0) r.stepAtGo = control.step();
+            if (r.stepAtGo >= 0 && control.step() != r.stepAtGo) changedInRun = true;
             game.runFrame(1.0 / 60.0);
             if (world.activeSceneName() == "CITY") inRace = true;
             else if (inRace) break;
-            const double ms = presented(race);
+            const double ms = presented(r.race);
             control.frame(game, ms);
-            worstAfterLoad = std::max(worstAfterLoad, ms);
-            if (sceneMs < 2000.0) firstSeconds.ms.push_back(ms);
+            r.worstAfterLoad = std::max(r.worstAfterLoad, ms);
+            if (sceneMs < 2000.0) r.firstSeconds.ms.push_back(ms);
             if (frame < 6) {
                 char one[24];
                 std::snprintf(one, sizeof one, " %.0f", ms);
-                firstFrames += one;
+                r.firstFrames += one;
             }
             sceneMs += ms;
             if (++frame % 200 == 0) {
                 for (int i = 0; i < refFrames; ++i) {
                     reference->draw(renderer);
-                    presented(ref);
+                    presented(r.ref);
                 }
                 last = Clock::now();
             }
         }
-        chosen = stepAtGo;
-        std::printf("  race %d: load %.0f ms, first frames (ms):%s\n", round + 1, loadMs, firstFrames.c_str());
+        std::printf("  race %d: load %.0f ms, first frames (ms):%s\n", round + 1, loadMs, r.firstFrames.c_str());
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
+    std::string chose;
+    if (detail == "AUTO" && !races.empty()) chose = std::string(" (chose ") + stepName(races.back().stepAtGo) + " by GO)";
     std::printf("frame cost of whole races, %dx%d, LP_NUM_THREADS=%s, %d races, %d reference frames every 200 race "
                 "frames, detail %s%s%s\n",
-                kWidth, kHeight, threads ? threads : "default", rounds, refFrames, detail.c_str(),
-                detail != "AUTO" ? "" : chosen == 0 ? " (chose HIGH by GO)" : chosen == 1 ? " (chose LOW by GO)" : " (chose LOW, scaled view, by GO)",
+                kWidth, kHeight, threads ? threads : "default", rounds, refFrames, detail.c_str(), chose.c_str(),
                 changedInRun ? ", CHANGED DURING A RUN" : "");
-    print("race", race);
-    print("reference", ref);
-    print("first 2 s", firstSeconds);
-    std::printf("  ratio race/reference (frames per second): %.3f\n", race.fps() / ref.fps());
-    std::printf("  worst frame of the race scene after its load: %.2f ms\n", worstAfterLoad);
+    Race all;
+    for (std::size_t i = 0; i < races.size(); ++i) {
+        const Race& r = races[i];
+        std::printf(" race %zu", i + 1);
+        if (detail == "AUTO") std::printf(" (AUTO from %s, %s by GO)", stepName(r.stepAtStart), stepName(r.stepAtGo));
+        std::printf(": ratio %.3f\n", r.ref.fps() > 0 ? r.race.fps() / r.ref.fps() : 0.0);
+        print("race", r.race);
+        print("reference", r.ref);
+        print("first 2 s", r.firstSeconds);
+        std::printf("  worst frame after its load: %.2f ms\n", r.worstAfterLoad);
+        for (auto [to, from] : {std::pair{&all.race, &r.race}, {&all.ref, &r.ref}, {&all.firstSeconds, &r.firstSeconds}})
+            to->ms.insert(to->ms.end(), from->ms.begin(), from->ms.end());
+        all.worstAfterLoad = std::max(all.worstAfterLoad, r.worstAfterLoad);
+    }
+    std::printf(" all races:\n");
+    print("race", all.race);
+    print("reference", all.ref);
+    print("first 2 s", all.firstSeconds);
+    std::printf("  ratio race/reference (frames per second): %.3f\n", all.race.fps() / all.ref.fps());
+    std::printf("  worst frame of the race scene after its load: %.2f ms\n", all.worstAfterLoad);
     return 0;
 }
 
