@@ -97,7 +97,9 @@ TEST_F(DetailDrawing, LowKeepsTheMirrorViewForTwoFramesAndNeverShowsTheViewAhead
 TEST_F(DetailDrawing, AScaledViewCoversTheWindowAndTheGuiStaysSharp) {
     engine::gles3::SceneView v = scene(0.0f);
     v.cameras.resize(1);
-    v.items[0].model = glm::translate(Mat4(1.0f), Vec3(0, 0, 60));  // the wall far: a square in the middle
+    // The wall far, off the middle: a square up and to one side, so that a mirrored or
+    // upside-down stretch shows.
+    v.items[0].model = glm::translate(Mat4(1.0f), Vec3(10, 5, 100));
     engine::GuiRecord quad{};
     quad.kind = engine::GuiRecord::Kind::Texture;
     quad.rect = quad.localRect = {101.0f, 31.0f, 40.0f, 40.0f};
@@ -108,23 +110,31 @@ TEST_F(DetailDrawing, AScaledViewCoversTheWindowAndTheGuiStaysSharp) {
     renderer.setViewScale(1.0f);
     EXPECT_LE(largest(draw(v, {quad}), full, false), 0);  // back to full resolution
     writePng(half, "detail_scaled.png");
-    auto reds = [](const std::vector<unsigned char>& px, int& x0, int& x1) {
-        int n = 0;
-        x0 = kWidth, x1 = -1;
+    struct Box {
+        int n = 0, x0 = kWidth, x1 = -1, y0 = kHeight, y1 = -1;
+    };
+    auto reds = [](const std::vector<unsigned char>& px) {
+        Box b;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 if (at(px, x, y).r > 150 && at(px, x, y).g < 80) {
-                    ++n;
-                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    ++b.n;
+                    b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+                    b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
                 }
-        return n;
+        return b;
     };
-    int fx0, fx1, hx0, hx1;
-    const int fullReds = reds(full, fx0, fx1), halfReds = reds(half, hx0, hx1);
-    ASSERT_GT(fullReds, 2000);
-    EXPECT_NEAR(halfReds, fullReds, fullReds / 10);  // the same square, stretched back to size
-    EXPECT_NEAR(hx0, fx0, 2);
-    EXPECT_NEAR(hx1, fx1, 2);
+    const Box f = reds(full), h = reds(half);
+    ASSERT_GT(f.n, 1000);
+    ASSERT_LT(f.x1, kWidth - 1);  // the square lies inside the window, off its middle
+    ASSERT_GT(f.y0, 0);
+    ASSERT_GT(std::abs((f.x0 + f.x1) - kWidth), 20);
+    ASSERT_GT(std::abs((f.y0 + f.y1) - kHeight), 20);
+    EXPECT_NEAR(h.n, f.n, f.n / 10);  // the same square, stretched back to size and place
+    EXPECT_NEAR(h.x0, f.x0, 2);
+    EXPECT_NEAR(h.x1, f.x1, 2);
+    EXPECT_NEAR(h.y0, f.y0, 2);
+    EXPECT_NEAR(h.y1, f.y1, 2);
     // The GUI's picture is drawn at full size on top: its edges as sharp as ever.
     for (int y = 35; y < 67; y += 8) {
         EXPECT_GT(at(half, 102, y).g, 240) << y;
