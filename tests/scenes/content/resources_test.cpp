@@ -120,6 +120,48 @@ TEST(GameResources, EveryCarModelHasTheNamedChildren) {
     EXPECT_EQ(bodies.size(), kCarModels.size()) << "two cars share a body shape";
 }
 
+// Each wheel's coarser copy, drawn at low detail: fewer triangles, the same outline, and
+// every triangle wound to face where its normals point (a face wound the wrong way is culled
+// and leaves a hole where it should close the wheel).
+TEST(GameResources, CoarserWheelsKeepTheirOutlineAndFaceOutward) {
+    auto facingWrongWay = [](const Mesh& mesh) {
+        int wrong = 0;
+        for (const auto& sub : mesh.submeshes)
+            for (std::size_t i = 0; i + 2 < sub.size(); i += 3) {
+                const Vec3 a = mesh.vertices[sub[i]], b = mesh.vertices[sub[i + 1]], c = mesh.vertices[sub[i + 2]];
+                const Vec3 face = glm::cross(b - a, c - a);
+                const Vec3 n = mesh.normals[sub[i]] + mesh.normals[sub[i + 1]] + mesh.normals[sub[i + 2]];
+                if (glm::length(face) > 1e-10f && glm::dot(face, n) < 0.0f) ++wrong;
+            }
+        return wrong;
+    };
+    auto triangles = [](const Mesh& mesh) {
+        std::size_t n = 0;
+        for (const auto& sub : mesh.submeshes) n += sub.size() / 3;
+        return n;
+    };
+    for (const auto& path : kCarModels) {
+        auto m = Resources::load<Model>(path);
+        ASSERT_TRUE(m) << path;
+        for (const char* w : {"FL", "FR", "RL", "RR"}) {
+            SCOPED_TRACE(path + " " + w);
+            const Mesh& wheel = *m->meshes[static_cast<std::size_t>(findNode(*m, w)->mesh)].mesh;
+            ASSERT_TRUE(wheel.coarser);
+            const Mesh& coarse = *wheel.coarser;
+            EXPECT_LT(triangles(coarse), triangles(wheel) / 2);
+            EXPECT_EQ(coarse.submeshes.size(), wheel.submeshes.size());
+            // Ten segments round: the coarse tyre reaches cos 18 degrees of the radius between them.
+            const float across = wheel.boundsMax().y - wheel.boundsMin().y;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(coarse.boundsMin()[axis], wheel.boundsMin()[axis], 0.03f * across) << axis;
+                EXPECT_NEAR(coarse.boundsMax()[axis], wheel.boundsMax()[axis], 0.03f * across) << axis;
+            }
+            EXPECT_EQ(facingWrongWay(wheel), 0);
+            EXPECT_EQ(facingWrongWay(coarse), 0);
+        }
+    }
+}
+
 TEST(GameResources, SpoilersDifferInShape) {
     auto m = Resources::load<Model>(kCarModels[0]);
     ASSERT_TRUE(m);

@@ -306,6 +306,23 @@ void carBlower(const BodyShape& s, MeshBuilder& metal, MeshBuilder& dark) {
     dark.cylinder(base + vec3(0.0f, 0.07f, len * 0.5f + 0.03f), 0.08f, 0.012f, 16, 2, true);
 }
 
+// A flat disc across x facing `dir` (+1 or -1): what a thin cylinder shows of itself from
+// outside the wheel, for the coarser copy.
+static void faceX(MeshBuilder& m, vec3 c, float r, int seg, float dir) {
+    const vec3 n(dir, 0, 0);
+    const auto centre = m.add(c, n, {0.5f, 0.5f});
+    std::uint32_t first = 0, prev = 0;
+    for (int i = 0; i <= seg; ++i) {
+        const float a = 2 * kPi * (i % seg) / seg;
+        const auto k = i == seg ? first : m.add(c + vec3(0, r * std::cos(a), r * std::sin(a)), n,
+                                               {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+        if (i == 0) first = k;
+        else if (dir > 0) m.tri(centre, prev, k);
+        else m.tri(centre, k, prev);
+        prev = k;
+    }
+}
+
 void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim, int seg) {
     float hw = w * 0.5f;
     // Tyre: tread cylinder plus rounded shoulders (a squashed torus).
@@ -319,8 +336,14 @@ void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBu
     float rr = r * (style == 4 ? 0.5f : 0.66f);
     float face = hw - 0.045f;
     // Dark dish behind the spokes closes the wheel; the barrel and hub stand in front of it.
-    tyre.cylinder(vec3(face - 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
-    tyre.cylinder(vec3(-face + 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
+    // The coarser copy keeps of these thin discs only the face that looks out of the wheel.
+    if (coarse) {
+        faceX(tyre, vec3(face - 0.07f, 0, 0), rr + 0.01f, seg, 1.0f);
+        faceX(tyre, vec3(-face + 0.07f, 0, 0), rr + 0.01f, seg, -1.0f);
+    } else {
+        tyre.cylinder(vec3(face - 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
+        tyre.cylinder(vec3(-face + 0.075f, 0, 0), rr + 0.01f, 0.005f, seg, 0, true, false);
+    }
     rim.cylinder(vec3(face - 0.035f, 0, 0), rr, 0.035f, seg, 0, false, true);  // barrel
     rim.cylinder(vec3(face - 0.005f, 0, 0), rr * 0.2f, 0.02f, small, 0, true, false);  // hub
     rim.torusX(vec3(face - 0.005f, 0, 0), rr - 0.012f, 0.014f, seg, coarse ? 3 : 4);  // rim lip
@@ -334,13 +357,17 @@ void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBu
         rim.append(sp);
     }
     if (style == 2 || style == 3) {
-        // A dished disc with round vents.
-        rim.cylinder(vec3(face - 0.01f, 0, 0), rr * 0.92f, 0.012f, seg, 0, true, false);
+        // A dished disc with round vents (in the coarser copy the disc's face and the vents
+        // as dark discs just in front of it).
+        if (coarse) faceX(rim, vec3(face + 0.002f, 0, 0), rr * 0.92f, seg, 1.0f);
+        else rim.cylinder(vec3(face - 0.01f, 0, 0), rr * 0.92f, 0.012f, seg, 0, true, false);
         int holes = style == 2 ? 8 : 6;
         for (int i = 0; i < holes; ++i) {
             float a = 2 * kPi * (i + 0.5f) / holes;
             MeshBuilder h;
-            h.cylinder(vec3(0, rr * 0.6f, 0), rr * (style == 2 ? 0.16f : 0.12f), 0.014f, small, 0, true, false);
+            const float hr = rr * (style == 2 ? 0.16f : 0.12f);
+            if (coarse) faceX(h, vec3(0.006f, rr * 0.6f, 0), hr, small, 1.0f);
+            else h.cylinder(vec3(0, rr * 0.6f, 0), hr, 0.014f, small, 0, true, false);
             h.transform(trs(vec3(face - 0.0f, 0, 0), glm::angleAxis(a, vec3(1, 0, 0))));
             tyre.append(h);  // vents show the dark tyre colour
         }
