@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/pref_store.h"
+#include "engine/resources/model.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/world.h"
 #include "progress/database_static.h"
@@ -37,7 +38,37 @@ MenuMusic* menuMusic() {
 
 using Side = RaceReferee::Side;
 
+// The pictures the race's controls draw: read at the start, and ahead of it by the preload.
+struct ControlPictures {
+    std::shared_ptr<engine::Skin> skin;
+    std::shared_ptr<engine::Texture> clock, needle, lightRed, lightYellow, lightGreen, ready, set, go;
+};
+
+ControlPictures readControlPictures(const ResourcePath& rp) {
+    auto picture = [](const std::string& path) { return engine::Resources::load<engine::Texture>(path); };
+    return {engine::Resources::load<engine::Skin>(rp.ShifterSkin()),
+            picture(rp.ResourceSat()),
+            picture(rp.ShifterNeedle()),
+            picture("gui/shifter/light/lightRed"),
+            picture("gui/shifter/light/lightYellow"),
+            picture("gui/shifter/light/lightGreen"),
+            picture("RdySetGo/READY_MESSAGE"),
+            picture("RdySetGo/SET_MESSAGE"),
+            picture("RdySetGo/GO_MESSAGE")};
+}
+
 }  // namespace
+
+void MyPlayer::preload(engine::World& preview) {
+    const ControlPictures p = readControlPictures(ResourcePath{});
+    for (const auto& t : {p.clock, p.needle, p.lightRed, p.lightYellow, p.lightGreen, p.ready, p.set, p.go})
+        preview.preloadPicture(t);
+    preview.preloadSkin(p.skin);
+    // The player's car where the race puts it, so that its meshes are drawn ahead too.
+    const Database bp;
+    if (auto model = engine::Resources::load<engine::Model>(bp.autoModelFileName(bp.playerCar())))
+        preview.instantiate(*model, engine::Vec3(raceRules::kPlayerLaneX, 0.0f, 0.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
 
 MyPlayer::MyPlayer() = default;
 MyPlayer::~MyPlayer() {
@@ -70,17 +101,21 @@ void MyPlayer::start() {
         });
     }
 
-    shifterSkin = engine::Resources::load<engine::Skin>(rp.ShifterSkin());
+    const ControlPictures pictures = readControlPictures(rp);
+    shifterSkin = pictures.skin;
     if (!shifterSkin) shifterSkin = engine::Skin::makeDefault();  // the loader logged why
     if (shifterSkin->customStyles.size() < 8) {
         engine::Log::error("GUI skin " + rp.ShifterSkin() + " has fewer than 8 custom styles");
         shifterSkin->customStyles.resize(8);
     }
-    clock = engine::Resources::load<engine::Texture>(rp.ResourceSat());
-    needle = engine::Resources::load<engine::Texture>(rp.ShifterNeedle());
-    lightRed = engine::Resources::load<engine::Texture>("gui/shifter/light/lightRed");
-    lightYellow = engine::Resources::load<engine::Texture>("gui/shifter/light/lightYellow");
-    lightGreen = engine::Resources::load<engine::Texture>("gui/shifter/light/lightGreen");
+    clock = pictures.clock;
+    needle = pictures.needle;
+    lightRed = pictures.lightRed;
+    lightYellow = pictures.lightYellow;
+    lightGreen = pictures.lightGreen;
+    ready_texture = pictures.ready;
+    set_texture = pictures.set;
+    go_texture = pictures.go;
     strip_.load();
 
     autoCR = std::make_unique<WholeCar>();
@@ -94,9 +129,6 @@ void MyPlayer::start() {
 
 void MyPlayer::initializePlayer() {
     selectedPlayerCar = bp.playerCar();
-    ready_texture = engine::Resources::load<engine::Texture>("RdySetGo/READY_MESSAGE");
-    set_texture = engine::Resources::load<engine::Texture>("RdySetGo/SET_MESSAGE");
-    go_texture = engine::Resources::load<engine::Texture>("RdySetGo/GO_MESSAGE");
 
     CarParameters parameters;
     parameters.active = true;

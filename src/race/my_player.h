@@ -73,6 +73,10 @@ public:
     void onGUI() override;
     void onDisable() override;
 
+    // What start() reads and places, read ahead into the race scene's preview while it loads
+    // (ScriptRegistry's preload): the controls' pictures and the player's car.
+    static void preload(engine::World& preview);
+
     // --- race ---
     void initializePlayer();
     void FinishLine();

@@ -8,7 +8,7 @@
 #include "race/rotation_cube.h"
 
 void registerRaceScripts() {
-    engine::ScriptRegistry::add("MyPlayer", [] { return std::make_unique<MyPlayer>(); });
+    engine::ScriptRegistry::add("MyPlayer", [] { return std::make_unique<MyPlayer>(); }, MyPlayer::preload);
     engine::ScriptRegistry::add("Oponent", [] { return std::make_unique<Oponent>(); });
     engine::ScriptRegistry::add("rotationCube", [] { return std::make_unique<rotationCube>(); });
 }

@@ -18,15 +18,15 @@
 
 namespace {
 template <class T>
-void add(const char* name) {
-    engine::ScriptRegistry::add(name, [] { return std::make_unique<T>(); });
+void add(const char* name, engine::ScriptRegistry::Preload preload = {}) {
+    engine::ScriptRegistry::add(name, [] { return std::make_unique<T>(); }, std::move(preload));
 }
 }  // namespace
 
 void registerScreenScripts() {
     add<MainScript>("MainScript");
     add<TuneScript>("TuneScript");
-    add<win_scr>("win_scr");
+    add<win_scr>("win_scr", win_scr::preload);
     add<POS_SCR>("POS_SCR");
     add<RequirementGUI>("RequirementGUI");
     add<GameOver>("GameOver");

@@ -18,12 +18,22 @@
 #include "gui/my_gui.h"
 #include "screens/screen_common.h"
 
+namespace {
+constexpr const char* kBackground = "settings/background";
+constexpr const char* kSkin = "settings/skin";
+}  // namespace
+
+void win_scr::preload(engine::World& preview) {
+    preview.preloadPicture(screens::LoadTexture(kBackground));
+    preview.preloadSkin(screens::LoadSkin(kSkin));
+}
+
 void win_scr::start() {
     scrw = screens::ScreenW();
     scrh = screens::ScreenH();
     const int carID = bp.playerCar();
-    background = screens::LoadTexture("settings/background");
-    skin = screens::LoadSkin("settings/skin");
+    background = screens::LoadTexture(kBackground);
+    skin = screens::LoadSkin(kSkin);
 
     const std::string winner = bp.GetWinner();
     // A race against another player's run counts no win and gives no prize.

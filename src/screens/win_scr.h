@@ -38,6 +38,8 @@ public:
     screens::OnlineResultLine online;
 
     void start() override;
+    // Its pictures read ahead while the result screen loads (ScriptRegistry's preload).
+    static void preload(engine::World& preview);
     void update() override;
     void onGUI() override;
 

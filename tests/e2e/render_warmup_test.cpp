@@ -16,6 +16,9 @@
 
 #include "engine/render/gles3/gles3_renderer.h"
 #include "engine/render/gles3/program_warmup.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/texture.h"
+#include "engine/scene/script.h"
 #include "engine/testing/harness.h"
 #include "render_fixture.h"
 
@@ -110,9 +113,24 @@ GL_APICALL void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count
 namespace e2e {
 namespace {
 
+// A script whose GUI draws a picture that its preload hands in ahead (as the race's controls do).
+constexpr const char* kNeedle = "gui/shifter/needle";
+class DrawsTheNeedle : public engine::Script {
+public:
+    void onGUI() override {
+        if (!needle_) needle_ = engine::Resources::load<engine::Texture>(kNeedle);
+        engine::Gui::drawTexture(engine::Rect{10, 10, 60, 40}, needle_);
+    }
+    static void preload(engine::World& preview) { preview.preloadPicture(engine::Resources::load<engine::Texture>(kNeedle)); }
+
+private:
+    std::shared_ptr<engine::Texture> needle_;
+};
+
 // The city's street as its scene file makes it (both cameras, the mirror too), without the
-// race's scripts, and with the cars' tyre smoke standing in it.
+// race's scripts, with the cars' tyre smoke standing in it and a picture drawn over it.
 std::string streetScene() {
+    engine::ScriptRegistry::add("DrawsTheNeedle", [] { return std::make_unique<DrawsTheNeedle>(); }, DrawsTheNeedle::preload);
     std::ifstream in(std::string(DRAGRACE_SOURCE_DIR) + "/assets/scenes/CITY.json");
     nlohmann::json doc = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
     auto strip = [](auto&& self, nlohmann::json& j) -> void {
@@ -125,6 +143,7 @@ std::string streetScene() {
     };
     strip(strip, doc);
     doc["objects"].push_back({{"name", "smoke"}, {"position", {0, 0.3, 5}}, {"particles", "tyresmoke/tyresmoke"}});
+    doc["objects"].push_back({{"name", "controls"}, {"scripts", {"DrawsTheNeedle"}}});
     return doc.dump();
 }
 

@@ -108,7 +108,7 @@ void Engine::runFrame(double realSeconds) {
 
 void Engine::prepareIncomingScene() {
     if (!world_->loadInProgress() || !renderer_->preparesScenes()) return;
-    const bool fresh = !world_->hasPendingPreview();
+    const bool fresh = !world_->previewComplete();  // a frame that builds a part of it
     const World* preview = world_->pendingPreview();
     world_->holdSwap(preview && !renderer_->prepareScene(*preview, fresh));
 }
@@ -118,6 +118,7 @@ void Engine::prepareLoadNow() {
     // that frame as much.
     if (inFrame_ || !renderer_->preparesScenes()) return;
     const World* preview = world_->pendingPreview();
+    while (preview && !world_->previewComplete()) preview = world_->pendingPreview();
     if (!preview) return;
     renderer_->prepareScene(*preview, true);
     while (!renderer_->prepareScene(*preview, false)) {

@@ -86,21 +86,32 @@ void Script::resumeSequences(double now, long frame) {
 }
 
 namespace {
-std::map<std::string, ScriptRegistry::Factory, std::less<>>& registry() {
-    static std::map<std::string, ScriptRegistry::Factory, std::less<>> r;
+struct Registered {
+    ScriptRegistry::Factory factory;
+    ScriptRegistry::Preload preload;
+};
+std::map<std::string, Registered, std::less<>>& registry() {
+    static std::map<std::string, Registered, std::less<>> r;
     return r;
 }
 }  // namespace
 
-void ScriptRegistry::add(std::string name, Factory factory) { registry()[std::move(name)] = std::move(factory); }
+void ScriptRegistry::add(std::string name, Factory factory, Preload preload) {
+    registry()[std::move(name)] = {std::move(factory), std::move(preload)};
+}
 
 std::unique_ptr<Script> ScriptRegistry::create(std::string_view name) {
     auto& r = registry();
     auto it = r.find(name);
-    if (it == r.end() || !it->second) return nullptr;
-    return it->second();
+    if (it == r.end() || !it->second.factory) return nullptr;
+    return it->second.factory();
 }
 
 bool ScriptRegistry::has(std::string_view name) { return registry().find(name) != registry().end(); }
+
+void ScriptRegistry::preload(std::string_view name, World& preview) {
+    auto& r = registry();
+    if (auto it = r.find(name); it != r.end() && it->second.preload) it->second.preload(preview);
+}
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class World;
+
 class Script : public Component {
 public:
     Script();
@@ -67,9 +69,14 @@ private:
 class ScriptRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Script>()>;
-    static void add(std::string name, Factory factory);
+    // What a script's start will read and add, made ahead in its scene's preview while the
+    // scene loads (World::pendingPreview): the models it places, the pictures its GUI draws
+    // (World::preloadPicture). Its scene's first frame then finds them ready.
+    using Preload = std::function<void(World& preview)>;
+    static void add(std::string name, Factory factory, Preload preload = {});
     static std::unique_ptr<Script> create(std::string_view name);
     static bool has(std::string_view name);
+    static void preload(std::string_view name, World& preview);
 };
 
 }  // namespace engine

@@ -17,6 +17,8 @@ namespace engine {
 
 class Model;
 class ParticleEffect;
+class Texture;
+class Skin;
 
 // Look of a scene, read from its file.
 struct SceneSettings {
@@ -96,10 +98,16 @@ public:
     bool loadSceneText(const std::string& name, std::string_view text, int framesLeft = 0);
     // The load on its way in, as its file makes it, for the renderer to make ready before the
     // swap (uploads, a shader warm-up out of sight): the scene's objects with every one shown,
-    // no scripts and no persistence. Made on the first call, freed at the swap; nullptr when
-    // no load waits.
+    // no scripts and no persistence, and what its scripts' preloads add. Made over two calls
+    // (the objects, then the preloads: two frames' share), freed at the swap; nullptr when no
+    // load waits.
     const World* pendingPreview();
-    bool hasPendingPreview() const { return preview_ != nullptr; }
+    bool previewComplete() const { return preview_ && preview_->preloadsDue_.empty(); }
+    // In a preview: pictures its scene's scripts will draw in their GUI (ScriptRegistry's
+    // preloads hand them in), for the renderer to upload and draw out of sight too.
+    void preloadPicture(std::shared_ptr<Texture> picture);
+    void preloadSkin(const std::shared_ptr<Skin>& skin);  // every picture of its styles
+    const std::vector<std::shared_ptr<Texture>>& preloadedPictures() const { return preloaded_; }
     // While the renderer is not ready for the scene on its way in, its swap waits (at most
     // kMostHeldFrames frames past its time). Loads asked for with loadScene never wait.
     void holdSwap(bool hold) { holdSwap_ = hold; }
@@ -163,6 +171,8 @@ private:
     std::uint64_t sceneUseMark_ = 0;  // the resource cache's clock when the scene began to load
     SceneSettings settings_;
     std::unique_ptr<World> preview_;  // of the pending load (pendingPreview)
+    std::vector<std::shared_ptr<Texture>> preloaded_;
+    std::vector<std::string> preloadsDue_;  // in a preview: scripts whose preloads are still to run
     bool previewOnly_ = false;        // this world is a preview: scenes are built without scripts
     bool holdSwap_ = false;
     bool letGoOfDropped_ = false;

@@ -33,6 +33,12 @@ bool World::loadSceneAsync(const std::string& name) { return requestLoad(name, s
 
 const World* World::pendingPreview() {
     if (!pending_ || !pending_->doc) return nullptr;
+    if (preview_ && !preview_->preloadsDue_.empty()) {
+        const std::vector<std::string> due = std::move(preview_->preloadsDue_);
+        preview_->preloadsDue_.clear();
+        for (const std::string& name : due) ScriptRegistry::preload(name, *preview_);
+        for (const auto& o : preview_->objects_) o->active_ = true;
+    }
     if (!preview_) {
         preview_ = std::make_unique<World>();
         preview_->previewOnly_ = true;
@@ -44,6 +50,20 @@ const World* World::pendingPreview() {
             if (e->effect) e->particles.push_back({e->gameObject()->transform().position(), Vec3(0.0f), 0.0f, 1.0f, 1.0f, false});
     }
     return preview_.get();
+}
+
+void World::preloadPicture(std::shared_ptr<Texture> picture) {
+    if (picture) preloaded_.push_back(std::move(picture));
+}
+
+void World::preloadSkin(const std::shared_ptr<Skin>& skin) {
+    if (!skin) return;
+    auto add = [&](const Style& style) {
+        for (const StyleState* state : {&style.normal, &style.hover, &style.active}) preloadPicture(state->background);
+    };
+    for (const Style* style : {&skin->box, &skin->button, &skin->label, &skin->scrollView, &skin->verticalScrollbar})
+        add(*style);
+    for (const Style& style : skin->customStyles) add(style);
 }
 
 bool World::requestLoad(const std::string& name, int framesLeft) {
@@ -216,10 +236,11 @@ void World::buildScene(const SceneDoc& scene) {
                 e->emitting = boolean(j, "emitting", true);
             }
         }
-        if (auto it = j.find("scripts"); it != j.end() && it->is_array() && !previewOnly_) {
+        if (auto it = j.find("scripts"); it != j.end() && it->is_array()) {
             for (const auto& s : *it) {
                 const std::string name = s.is_string() ? s.get<std::string>() : std::string();
-                if (auto script = ScriptRegistry::create(name)) o->attach(std::move(script));
+                if (previewOnly_) preloadsDue_.push_back(name);  // no scripts: what they will load, later
+                else if (auto script = ScriptRegistry::create(name)) o->attach(std::move(script));
                 else Log::error(where + "no script registered as '" + name + "'");
             }
         }

@@ -67,6 +67,11 @@ void Gles3Renderer::renderFrame(const World& world, const std::vector<GuiRecord>
     if (detail_ == DetailLevel::Low)
         for (gles3::DrawItem& it : view_->items)
             if (it.mesh && it.mesh->coarser) it.mesh = it.mesh->coarser;
+    useSkinFonts();
+    renderView(*view_, gui, fontFile_, width, height);
+}
+
+void Gles3Renderer::useSkinFonts() {
     const std::string& font = Gui::skin().font;
     if (font != fontResource_ || fontFile_.empty()) {
         const FontFace::Pair& faces = FontFace::forSkin(font);
@@ -74,7 +79,6 @@ void Gles3Renderer::renderFrame(const World& world, const std::vector<GuiRecord>
         fontFile_ = faces.regular->file();
         boldFontFile_ = faces.bold->file();
     }
-    renderView(*view_, gui, fontFile_, width, height);
 }
 
 void Gles3Renderer::renderView(const gles3::SceneView& view, const std::vector<GuiRecord>& gui,
@@ -105,7 +109,8 @@ bool Gles3Renderer::prepareScene(const World& preview, bool fresh) {
         warmup_->begin(preview, detail_, viewScale_);
         return false;
     }
-    const bool ready = warmup_->step(*scene_, kBudgetMs);
+    useSkinFonts();
+    const bool ready = warmup_->step(*scene_, *gui_, fontFile_, kBudgetMs);
     cache_->releasePixels();  // as after a frame: the uploaded pictures are the driver's now
     return ready;
 }

@@ -60,6 +60,7 @@ public:
     bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
 
 private:
+    void useSkinFonts();  // the font files of the GUI skin in force
     std::unique_ptr<gles3::GpuCache> cache_;
     std::unique_ptr<gles3::SceneDrawer> scene_;
     std::unique_ptr<gles3::GuiDrawer> gui_;

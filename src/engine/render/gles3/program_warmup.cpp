@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/gles3/gui_drawer.h"
 #include "engine/render/gles3/scene_drawer.h"
 #include "engine/resources/mesh.h"
 
@@ -51,13 +52,22 @@ void ProgramWarmup::begin(const World& preview, DetailLevel detail, float viewSc
     next_ = 0;
     pass_ = 0;
     passCount_ = 0;
-    if (whole_.cameras.empty()) return;  // nothing 3-D to draw
-    passes_[passCount_++] = Into::Window;
-    if (detail == DetailLevel::Low && whole_.cameras.size() > 1) passes_[passCount_++] = Into::KeptFormat;
-    if (viewScale < 0.999f) passes_[passCount_++] = Into::ScaledFormat;
+    pictures_.clear();
+    for (const auto& picture : preview.preloadedPictures()) {
+        GuiRecord r{GuiRecord::Kind::Texture};
+        r.rect = r.localRect = Rect{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+        r.texture = picture;
+        pictures_.push_back(std::move(r));
+    }
+    if (!whole_.cameras.empty()) {
+        passes_[passCount_++] = Into::Window;
+        if (detail == DetailLevel::Low && whole_.cameras.size() > 1) passes_[passCount_++] = Into::KeptFormat;
+        if (viewScale < 0.999f) passes_[passCount_++] = Into::ScaledFormat;
+    }
+    if (!pictures_.empty()) passes_[passCount_++] = Into::Gui;
 }
 
-bool ProgramWarmup::step(SceneDrawer& drawer, double budgetMs) {
+bool ProgramWarmup::step(SceneDrawer& drawer, GuiDrawer& gui, const std::string& fontFile, double budgetMs) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     GLint window = 0;
@@ -65,6 +75,12 @@ bool ProgramWarmup::step(SceneDrawer& drawer, double budgetMs) {
     RenderStats stats;
     while (!done()) {
         GLuint into = static_cast<GLuint>(window);
+        if (passes_[pass_] == Into::Gui) {
+            glBindFramebuffer(GL_FRAMEBUFFER, into);
+            gui.draw(pictures_, fontFile, std::string(), kWidth, kHeight, stats);
+            ++pass_;
+            continue;
+        }
         if (passes_[pass_] != Into::Window) {
             // The same formats as the kept view's and the scaled view's targets.
             const bool kept = passes_[pass_] == Into::KeptFormat;
@@ -85,6 +101,13 @@ bool ProgramWarmup::step(SceneDrawer& drawer, double budgetMs) {
         drawer.draw(part_, kWidth, kHeight, stats);
         next_ = end;
         if (next_ >= whole_.items.size()) {
+            // The kept view's copy into the window, as KeptView::show makes it.
+            if (passes_[pass_] == Into::KeptFormat) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, into);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window));
+                glDisable(GL_SCISSOR_TEST);
+                glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
             next_ = 0;
             ++pass_;
         }
