@@ -323,6 +323,17 @@ static void faceX(MeshBuilder& m, vec3 c, float r, int seg, float dir) {
     }
 }
 
+// A spoke of half extents h about c as the coarser copy draws it: its outer face and its two
+// long sides; the back (towards the dish) and the ends (under the hub and the barrel) are
+// never seen.
+static void spokeFaces(MeshBuilder& m, vec3 c, vec3 h) {
+    vec3 p[8];
+    for (int i = 0; i < 8; ++i) p[i] = c + vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+    m.flatQuad(p[1], p[3], p[7], p[5]);  // +x
+    m.flatQuad(p[5], p[7], p[6], p[4]);  // +z
+    m.flatQuad(p[0], p[2], p[3], p[1]);  // -z
+}
+
 void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBuilder& rim, int seg) {
     float hw = w * 0.5f;
     // Tyre: tread cylinder plus rounded shoulders (a squashed torus).
@@ -352,7 +363,8 @@ void carWheel(int style, float r, float w, bool plusX, MeshBuilder& tyre, MeshBu
         float a = 2 * kPi * i / spokes;
         MeshBuilder sp;
         float thick = style == 4 ? 0.006f : style == 1 ? 0.018f : 0.04f;
-        sp.box(vec3(0, rr * 0.55f, 0), vec3(0.012f, rr * 0.42f, thick));
+        if (coarse) spokeFaces(sp, vec3(0, rr * 0.55f, 0), vec3(0.012f, rr * 0.42f, thick));
+        else sp.box(vec3(0, rr * 0.55f, 0), vec3(0.012f, rr * 0.42f, thick));
         sp.transform(trs(vec3(face - 0.012f, 0, 0), glm::angleAxis(a, vec3(1, 0, 0))));
         rim.append(sp);
     }
