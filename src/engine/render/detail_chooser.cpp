@@ -44,7 +44,11 @@ void DetailChooser::change(int to) {
 }
 
 int DetailChooser::frame(double ms, bool open) {
-    if (open && !wasOpen_) restart();  // what was timed while closed (a race, a load) is not asked
+    if (open && !wasOpen_) {  // what was timed while closed (a race, a load) is not asked
+        restart();
+        std::fill(barred_.begin(), barred_.end(), false);
+        medianBefore_ = 0;  // a step down not judged before the close is not judged on another scene
+    }
     wasOpen_ = open;
     window_.push_back(ms);
     windowMs_ += ms;
@@ -73,7 +77,7 @@ int DetailChooser::frame(double ms, bool open) {
         int next = step_ + 1;
         while (next < steps_ && barred_[static_cast<std::size_t>(next)]) ++next;
         if (next < steps_) {
-            medianBefore_ = recentMedian(o_.settleS * 1000.0);
+            medianBefore_ = next >= o_.judgedFrom ? recentMedian(o_.settleS * 1000.0) : 0;
             change(next);
         }
         return step_;
@@ -100,6 +104,7 @@ void AutoDetail::setFixed(DetailLevel level) {
 }
 
 void AutoDetail::setAuto(int startStep, DetailChooser::Options options) {
+    options.judgedFrom = kScaledStep;  // only the scaled view can cost more than it saves
     chooser_ = std::make_unique<DetailChooser>(kSteps, startStep, options);
     step_ = chooser_->step();
     renderer_.setDetail(levelOf(step_));

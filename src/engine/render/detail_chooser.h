@@ -6,7 +6,8 @@
 // failed again after a step up waits twice as long the next time). Steps are ordered from
 // the fullest look (0) to the cheapest; a step down that does not make the frames faster
 // (their median over its first half second against the half second before it) is taken back
-// and not tried again (a resolution scale that costs more than the pixels it saves).
+// and not tried again until the chooser is next opened afresh (a resolution scale that costs
+// more than the pixels it saves; a noisy moment must not bar it for the whole session).
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ public:
         double settleS = 0.5;      // frames needed in the window before it is trusted
         double upAfterS = 3.0;     // time well under budget before a step up
         double gainNeeded = 0.05;  // a step down must cut the median frame by this share to stay
+        int judgedFrom = 1;        // steps from this one on are judged so (earlier ones always pay)
     };
     DetailChooser(int steps, int start, Options options);
     DetailChooser(int steps, int start) : DetailChooser(steps, start, Options{}) {}
@@ -58,13 +60,15 @@ private:
 
 // The detail setting applied to a renderer: fixed HIGH or LOW, or AUTO, whose chooser walks
 // the steps High (0), Low (1) and Low with the 3-D view at 0.6 of the window's resolution (2;
-// kept only where it makes the frames faster), starting from the step it last chose.
+// kept only where it makes the frames faster; LOW itself always stays), starting from the step
+// it last chose.
 class AutoDetail {
 public:
     static constexpr int kSteps = 3;
+    static constexpr int kScaledStep = 2;
     static constexpr float kScaledView = 0.6f;
     static DetailLevel levelOf(int step) { return step <= 0 ? DetailLevel::High : DetailLevel::Low; }
-    static float scaleOf(int step) { return step >= 2 ? kScaledView : 1.0f; }
+    static float scaleOf(int step) { return step >= kScaledStep ? kScaledView : 1.0f; }
 
     explicit AutoDetail(Renderer& renderer) : renderer_(renderer) {}
     void setFixed(DetailLevel level);

@@ -150,3 +150,51 @@ TEST(DetailChooser, AStepDownThatDoesNotPayIsTakenBackAndNotTriedAgain) {
     EXPECT_LE(ups.size(), 3u);
     EXPECT_GE(ups[1] - ups[0], 6.0);
 }
+
+TEST(DetailChooser, ANoisyMomentBarsNeitherLowNorTheScaledViewForLong) {
+    // The countdown's frames grow heavier just as LOW comes in (the opponent's burnout): LOW's
+    // first half second measures slower than HIGH did. LOW is cheaper by what it draws, so it
+    // is not judged and never taken back to HIGH; the scaled view, tried on those misses and
+    // costing more than it saves here, is.
+    CostRenderer r(30.0, 15.0, 40.0);
+    AutoDetail a(r);
+    a.setAuto(0);
+    double t = 0, lowSince = -1;
+    bool highAgain = false;
+    while (t < 6.0) {
+        if (r.level == DetailLevel::Low && lowSince < 0) lowSince = t;
+        const double ms = lowSince >= 0 && t - lowSince < 0.5 ? 32.0 : r.cost();
+        t += ms / 1000.0;
+        a.frame(ms, true);
+        highAgain = highAgain || (lowSince >= 0 && r.level == DetailLevel::High);
+    }
+    EXPECT_FALSE(highAgain);
+    EXPECT_EQ(r.level, DetailLevel::Low);
+    EXPECT_EQ(r.scale, 1.0f);
+
+    // The scaled view measured no faster once (a busy moment): taken back and barred for that
+    // countdown only; the next one tries it again and keeps it where it pays.
+    CostRenderer s(30.0, 20.0, 21.0);
+    AutoDetail b(s);
+    b.setAuto(1);
+    run(b, s, 3.0, true);
+    ASSERT_EQ(s.scale, 1.0f);
+    run(b, s, 5.0, false);  // the run
+    s.scaledMs = 12.0;
+    EXPECT_GT(run(b, s, 2.0, true), 0);
+    EXPECT_EQ(s.level, DetailLevel::Low);
+    EXPECT_EQ(s.scale, AutoDetail::kScaledView);
+
+    // A step down the close came before judging (GO within its first half second) is not
+    // judged on the next scene's frames against the old scene's.
+    CostRenderer u(30.0, 20.0, 12.0);
+    AutoDetail c(u);
+    c.setAuto(1);
+    for (int i = 0; i < 1000 && u.scale == 1.0f; ++i) c.frame(u.cost(), true);
+    ASSERT_EQ(u.scale, AutoDetail::kScaledView);
+    for (int i = 0; i < 10; ++i) c.frame(u.cost(), true);  // 0.12 s of the scaled view, then GO
+    run(c, u, 5.0, false);
+    u.scaledMs = 19.5;  // the next countdown is heavier everywhere
+    EXPECT_EQ(run(c, u, 3.0, true), -1);
+    EXPECT_EQ(u.scale, AutoDetail::kScaledView);
+}
