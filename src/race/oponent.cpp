@@ -4,6 +4,8 @@
 
 #include "engine/core/game_time.h"
 #include "engine/core/random.h"
+#include "engine/resources/model.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/world.h"
 #include "race/oponents.h"
 #include "race/race_rules.h"
@@ -20,6 +22,13 @@ RaceReferee* Oponent::referee() {
         joined_->recordOponent(ReplaySession::playing() ? description : lineUpCar);
     }
     return joined_;
+}
+
+void Oponent::preload(engine::World& preview) {
+    if (ReplaySession::playing() || RivalSession::tape()) return;
+    const CarParameters p = Oponents{}.foreseen();
+    if (auto model = engine::Resources::load<engine::Model>(Database{}.autoModelFileName(p.carID)))
+        preview.instantiate(*model, engine::Vec3(raceRules::kOponentLaneX, 0.0f, 0.0f), engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 void Oponent::start() {

@@ -43,6 +43,9 @@ public:
 
     // --- engine ---
     void start() override;
+    // The line-up's car as start() will place it, read ahead into the race scene's preview
+    // (ScriptRegistry's preload); none when a tape will give the car.
+    static void preload(engine::World& preview);
     void fixedUpdate() override;
     void onDisable() override;
 

@@ -18,12 +18,21 @@ float Oponents::PowerFactor(int racesWon) {
 }
 
 CarParameters Oponents::GetOponent() {
+    carPar = lineUpFrom(engine::Random::stream());
+    return carPar;
+}
+
+CarParameters Oponents::foreseen() const {
+    engine::RandomStream copy = engine::Random::stream();
+    return lineUpFrom(copy);
+}
+
+CarParameters Oponents::lineUpFrom(engine::RandomStream& r) const {
     const int playerCar = bp.playerCar();
     std::vector<float> gains;
     for (const auto& item : bp.getListOfUnlockedItems())
         if (item.autoID == playerCar && item.type == "parts") gains.push_back(item.performanceGain);
-    carPar = lineUp(engine::Random::stream(), playerCar, gains, DatabaseStatic::GetRacesWon());
-    return carPar;
+    return lineUp(r, playerCar, gains, DatabaseStatic::GetRacesWon());
 }
 
 CarParameters Oponents::lineUp(engine::RandomStream& r, int playerCar, std::span<const float> partGains, int racesWon) {

@@ -16,6 +16,9 @@ public:
 
     // Fills `carPar` and returns it.
     CarParameters GetOponent();
+    // What GetOponent would give now, from a copy of the game's stream (nothing drawn from
+    // it): the car the race scene's preview reads ahead while the scene loads.
+    CarParameters foreseen() const;
 
     // The line-up's draws from `r` for a player in `playerCar` with these gains of the
     // performance parts unlocked for it, after `racesWon` wins. No store, no global.
@@ -23,4 +26,7 @@ public:
 
     // Share of the player's power the opponent gets after `racesWon` wins.
     static float PowerFactor(int racesWon);
+
+private:
+    CarParameters lineUpFrom(engine::RandomStream& r) const;
 };

@@ -9,6 +9,6 @@
 
 void registerRaceScripts() {
     engine::ScriptRegistry::add("MyPlayer", [] { return std::make_unique<MyPlayer>(); }, MyPlayer::preload);
-    engine::ScriptRegistry::add("Oponent", [] { return std::make_unique<Oponent>(); });
+    engine::ScriptRegistry::add("Oponent", [] { return std::make_unique<Oponent>(); }, Oponent::preload);
     engine::ScriptRegistry::add("rotationCube", [] { return std::make_unique<rotationCube>(); });
 }

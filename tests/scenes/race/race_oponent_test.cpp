@@ -217,6 +217,22 @@ TEST(OponentLineUp, DrawsModelColourDecalSpoilerThenPowerFromTheGameStream) {
     }
 }
 
+// What the race scene's preview reads ahead is the car the start then draws, and foreseeing
+// it draws nothing from the game's stream (a race would otherwise meet another opponent).
+TEST(OponentLineUp, TheForeseenCarIsTheNextOneDrawnAndDrawsNothing) {
+    engine::testing::Harness h;
+    for (std::uint64_t seed : {1u, 99u, 12345u, 777u}) {
+        engine::Random::seed(seed);
+        Oponents lineUp;
+        const CarParameters foreseen = lineUp.foreseen();
+        const CarParameters drawn = lineUp.GetOponent();
+        EXPECT_EQ(foreseen.carID, drawn.carID) << seed;
+        EXPECT_EQ(foreseen.carColor, drawn.carColor) << seed;
+        EXPECT_EQ(foreseen.decal, drawn.decal) << seed;
+        EXPECT_FLOAT_EQ(foreseen.power, drawn.power) << seed;
+    }
+}
+
 TEST(OponentLineUp, RangesOfTheRandomChoices) {
     engine::testing::Harness h;
     engine::Random::seed(2024);
