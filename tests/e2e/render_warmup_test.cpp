@@ -147,7 +147,21 @@ std::string streetScene() {
     return doc.dump();
 }
 
-class Warmup : public RenderTest {};
+class Warmup : public RenderTest {
+protected:
+    // A harness of the test's size over a GLES3 renderer, which `renderer` is set to.
+    static engine::testing::HarnessOptions withGles3(engine::Gles3Renderer*& renderer) {
+        engine::testing::HarnessOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.renderer = [&renderer] {
+            auto r = std::make_unique<engine::Gles3Renderer>();
+            renderer = r.get();
+            return r;
+        };
+        return o;
+    }
+};
 
 TEST_F(Warmup, TheFirstFramesOfALoadedSceneMeetNoStateItsLoadingFramesDidNotAndNoneOfItShows) {
     struct Case {
@@ -162,15 +176,7 @@ TEST_F(Warmup, TheFirstFramesOfALoadedSceneMeetNoStateItsLoadingFramesDidNotAndN
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Gles3Renderer* renderer = nullptr;
-        engine::testing::HarnessOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.renderer = [&] {
-            auto r = std::make_unique<engine::Gles3Renderer>();
-            renderer = r.get();
-            return r;
-        };
-        engine::testing::Harness h(o);
+        engine::testing::Harness h(withGles3(renderer));
         renderer->setDetail(c.detail);
         renderer->setViewScale(c.scale);
         h.runFrames(2);  // an empty world
@@ -214,15 +220,7 @@ TEST_F(Warmup, ALoadAskedForBetweenFramesIsReadyBeforeItsFirstFrameAndLooksTheSa
     for (const bool prepared : {true, false}) {
         SCOPED_TRACE(prepared ? "prepared" : "not prepared");
         engine::Gles3Renderer* renderer = nullptr;
-        engine::testing::HarnessOptions o;
-        o.width = kWidth;
-        o.height = kHeight;
-        o.renderer = [&] {
-            auto r = std::make_unique<engine::Gles3Renderer>();
-            renderer = r.get();
-            return r;
-        };
-        engine::testing::Harness h(o);
+        engine::testing::Harness h(withGles3(renderer));
         renderer->setScenePreparation(prepared);
         h.runFrames(2);  // an empty world
         noting = true;
