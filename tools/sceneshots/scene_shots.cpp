@@ -148,32 +148,37 @@ bool run(const Recipe& r, const std::string& out, int w, int h) {
     return ok;
 }
 
-// A good run of the first car in the city, then a slower one with the ghost of the first
-// beside it, then the replay of the first: "race_ghost" and "race_replay".
-bool runGhostAndReplay(const std::string& out, int w, int h) {
+// The game opened straight into the city with a fixed seed, for the recipes that race.
+struct CityGame {
     engine::EngineConfig config;
-    auto platform = openWindow(w, h, config);
-    if (!platform) return false;
-    engine::SdlPlatform* p = platform.get();
-    config.firstScene = "CITY";
-    config.seed = 7;
-    engine::Engine game(std::move(platform), std::make_unique<engine::Gles3Renderer>(), engine::makeNullAudioBackend(),
-                        config);
-    auto frame = [&] {
-        game.runFrame(engine::Time::kFixedStep);
-        p->present();
-    };
+    engine::SdlPlatform* platform = nullptr;
+    std::unique_ptr<engine::Engine> game;
+
+    bool open(int w, int h) {
+        auto window = openWindow(w, h, config);
+        if (!window) return false;
+        platform = window.get();
+        config.firstScene = "CITY";
+        config.seed = 7;
+        game = std::make_unique<engine::Engine>(std::move(window), std::make_unique<engine::Gles3Renderer>(),
+                                                engine::makeNullAudioBackend(), config);
+        return true;
+    }
+    void frame() {
+        game->runFrame(engine::Time::kFixedStep);
+        platform->present();
+    }
     // Drives the race scene until `until` seconds (or its end), changing up at `rpm`.
-    auto drive = [&](float rpm, double until) {
-        while (game.world().activeSceneName() != "CITY") frame();
+    void drive(float rpm, double until) {
+        while (game->world().activeSceneName() != "CITY") frame();
         const double t0 = engine::Time::timeExact();
         int lastShift = -100;
-        while (game.world().activeSceneName() == "CITY" && engine::Time::timeExact() - t0 < until) {
-            MyPlayer* player = game.world().findScript<MyPlayer>();
+        while (game->world().activeSceneName() == "CITY" && engine::Time::timeExact() - t0 < until) {
+            MyPlayer* player = game->world().findScript<MyPlayer>();
             const double t = engine::Time::timeExact() - t0;
             if (player && !player->replaying() && player->playerGUI == PlayerGUI::controls && player->autoCR) {
                 WholeCar& car = *player->autoCR;
-                const int now = static_cast<int>(game.frames());
+                const int now = static_cast<int>(game->frames());
                 if (car.getGear() < 7 && (car.getGear() == 0 ? t > 4.85 : car.RPM >= rpm) && now - lastShift > 15) {
                     player->ShiftUpPressed();
                     lastShift = now;
@@ -181,23 +186,31 @@ bool runGhostAndReplay(const std::string& out, int w, int h) {
             }
             frame();
         }
-    };
-    drive(7800.0f, 60.0);
+    }
+};
+
+// A good run of the first car in the city, then a slower one with the ghost of the first
+// beside it, then the replay of the first: "race_ghost" and "race_replay".
+bool runGhostAndReplay(const std::string& out, int w, int h) {
+    CityGame city;
+    if (!city.open(w, h)) return false;
+    engine::Engine& game = *city.game;
+    city.drive(7800.0f, 60.0);
     if (!ReplaySession::lastFinished()) return false;
     const ReplayTape best = *ReplaySession::lastFinished();
     bool ok = true;
     engine::Prefs::setInt("GHOST", 1);
     game.world().loadScene("CITY");
-    drive(7000.0f, 11.0);
+    city.drive(7000.0f, 11.0);
     ok &= game.renderer().screenshot(out + "/race_ghost.png");
     std::printf("%s/race_ghost.png\n", out.c_str());
     // On to its result: the line against the best, then SAVE and its notice.
-    drive(7000.0f, 60.0);
-    for (int k = 0; k < 30 && !game.world().findScript<win_scr>(); ++k) frame();
+    city.drive(7000.0f, 60.0);
+    for (int k = 0; k < 30 && !game.world().findScript<win_scr>(); ++k) city.frame();
     if (win_scr* result = game.world().findScript<win_scr>()) {
-        for (int k = 0; k < 5; ++k) frame();
+        for (int k = 0; k < 5; ++k) city.frame();
         result->SaveReplay();
-        for (int k = 0; k < 5; ++k) frame();
+        for (int k = 0; k < 5; ++k) city.frame();
         ok &= game.renderer().screenshot(out + "/result_ghost_saved.png");
         std::printf("%s/result_ghost_saved.png\n", out.c_str());
         if (const ReplayTape* kept = ReplaySession::lastFinished())
@@ -205,57 +218,33 @@ bool runGhostAndReplay(const std::string& out, int w, int h) {
     }
     ReplaySession::play(best, "SHOWROOM");
     game.world().loadScene("CITY");
-    drive(0.0f, 9.0);
+    city.drive(0.0f, 9.0);
     ok &= game.renderer().screenshot(out + "/race_replay.png");
     std::printf("%s/race_replay.png\n", out.c_str());
-    std::remove(config.storePath.c_str());
+    std::remove(city.config.storePath.c_str());
     return ok;
 }
 
 // A good run of the first car in the city to its result with the shift costs in
 // ("result_costs"), then RECORDS with the last race's costs ("records_last_race").
 bool runCostsAndRecords(const std::string& out, int w, int h) {
-    engine::EngineConfig config;
-    auto platform = openWindow(w, h, config);
-    if (!platform) return false;
-    engine::SdlPlatform* p = platform.get();
-    config.firstScene = "CITY";
-    config.seed = 7;
-    engine::Engine game(std::move(platform), std::make_unique<engine::Gles3Renderer>(), engine::makeNullAudioBackend(),
-                        config);
+    CityGame city;
+    if (!city.open(w, h)) return false;
+    engine::Engine& game = *city.game;
     RunStore::store(slowerRun());
-    auto frame = [&] {
-        game.runFrame(engine::Time::kFixedStep);
-        p->present();
-    };
-    while (game.world().activeSceneName() != "CITY") frame();
-    const double t0 = engine::Time::timeExact();
-    int lastShift = -100;
-    while (game.world().activeSceneName() == "CITY" && engine::Time::timeExact() - t0 < 60.0) {
-        MyPlayer* player = game.world().findScript<MyPlayer>();
-        if (player && player->playerGUI == PlayerGUI::controls && player->autoCR) {
-            WholeCar& car = *player->autoCR;
-            const int now = static_cast<int>(game.frames());
-            const double t = engine::Time::timeExact() - t0;
-            if (car.getGear() < 7 && (car.getGear() == 0 ? t > 4.85 : car.RPM >= 7700.0f) && now - lastShift > 15) {
-                player->ShiftUpPressed();
-                lastShift = now;
-            }
-        }
-        frame();
-    }
+    city.drive(7700.0f, 60.0);
     // The costs come in on a thread of their own: a few frames, a moment apart.
     for (int k = 0; k < 60; ++k) {
-        frame();
+        city.frame();
         usleep(5000);
     }
     bool ok = game.renderer().screenshot(out + "/result_costs.png");
     std::printf("%s/result_costs.png\n", out.c_str());
     game.world().loadScene("RECORDS");
-    for (int k = 0; k < 10; ++k) frame();
+    for (int k = 0; k < 10; ++k) city.frame();
     ok &= game.renderer().screenshot(out + "/records_last_race.png");
     std::printf("%s/records_last_race.png\n", out.c_str());
-    std::remove(config.storePath.c_str());
+    std::remove(city.config.storePath.c_str());
     return ok;
 }
 

@@ -55,6 +55,15 @@ bool isStripRecord(const engine::GuiRecord& g) {
     return g.style && (g.style->name == ProgressStrip::kTextStyleName || g.style->name == "progress panel");
 }
 
+// Drives the race to third gear with upshifts from 5 s (the read-out then carries the
+// rating of the last one) and draws one more frame: the read-out's label, or null.
+const engine::GuiRecord* readoutInThirdGear(Race& r) {
+    r.shiftUpAt(5.0);
+    while (r.t() < 9.0 && r.car().getGear() < 3) r.driveFrame();
+    r.h.runFrames(1);
+    return r.drawnAt(r.player()->layout().readout, engine::GuiRecord::Kind::Label);
+}
+
 TEST(HudAdditions, ProgressStripStaysClearOfEveryControlMidRace) {
     for (Size s : kSizes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
@@ -128,11 +137,8 @@ TEST(HudAdditions, ReplayTitleStandsClearOfTheFiguresAndControls) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         Race r({.width = s.w, .height = s.h});
         ASSERT_TRUE(r.loaded);
-        r.shiftUpAt(5.0);
-        while (r.t() < 9.0 && r.car().getGear() < 3) r.driveFrame();
-        r.h.runFrames(1);
+        const engine::GuiRecord* readout = readoutInThirdGear(r);
         const HudLayout& l = r.player()->layout();
-        const engine::GuiRecord* readout = r.drawnAt(l.readout, engine::GuiRecord::Kind::Label);
         ASSERT_NE(readout, nullptr);
         const engine::TextSize t = engine::TextFit::measure(engine::Gui::skin().font, readout->style->bold,
                                                             readout->text, readout->fontSize, false, 0.0f);
@@ -155,11 +161,8 @@ TEST(HudAdditions, ReplayTitleStandsClearOfTheFiguresAndControls) {
 float readoutDepthIntoShiftUp(Size s) {
     Race r({.width = s.w, .height = s.h});
     EXPECT_TRUE(r.loaded);
-    r.shiftUpAt(5.0);
-    while (r.t() < 9.0 && r.car().getGear() < 3) r.driveFrame();
-    r.h.runFrames(1);
+    const engine::GuiRecord* readout = readoutInThirdGear(r);
     const HudLayout& l = r.player()->layout();
-    const engine::GuiRecord* readout = r.drawnAt(l.readout, engine::GuiRecord::Kind::Label);
     if (!readout || readout->text.find(GUITekst::perfectshift()) == std::string::npos) {
         ADD_FAILURE() << "no rating in the read-out";
         return 1.0f;
@@ -202,11 +205,8 @@ TEST(HudAdditions, ReadOutLinesKeepOffTheMirrorOnATallScreen) {
             SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + (lang ? " hr" : " en"));
             Race r({.width = s.w, .height = s.h});
             ASSERT_TRUE(r.loaded);
-            r.shiftUpAt(5.0);
-            while (r.t() < 9.0 && r.car().getGear() < 3) r.driveFrame();
-            r.h.runFrames(1);
+            const engine::GuiRecord* readout = readoutInThirdGear(r);
             const HudLayout& l = r.player()->layout();
-            const engine::GuiRecord* readout = r.drawnAt(l.readout, engine::GuiRecord::Kind::Label);
             ASSERT_TRUE(readout && readout->text.find(GUITekst::perfectshift()) != std::string::npos);
             const Rect mirror = existingControls(r).back().second;
             const engine::Style& st = *readout->style;
